@@ -1,0 +1,83 @@
+#pragma once
+// The document model that needs no window: document kinds, the cutting of a document's
+// lines into L-system blocks, the # directives of a block, and small line helpers.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/TextUtils.h"
+
+namespace ramiflor {
+
+// ---- Document kinds --------------------------------------------------------------------
+
+enum TDocumentKind : std::uint8_t { dkNative, dkFractInt, dkLParser, dkUnknown };
+
+extern const char* const KindExtensions[4];
+extern const char* const KindNames[4];
+
+// The first kind whose extension (with its dot) equals ext, ignoring ASCII case.
+TDocumentKind ExtensionToKind(std::string_view ext);
+std::string KindExtension(TDocumentKind kind);
+std::string KindName(TDocumentKind kind);
+// 1-based position of the extension's kind in FileFilter().
+int ExtensionToFilterIndex(std::string_view ext);
+// The extension at a 1-based filter position; ".*" outside 1 to 4.
+std::string FilterIndexToExtension(int index);
+// "Ramiflor Files (*.lin)|*.lin|FractInt Files (*.l)|*.l|lparser Files (*.ls)|*.ls"
+std::string FileFilter();
+// The extension of a file name, with its dot: the text from the last "." of the name part
+// on; empty when the name part holds no ".".
+std::string ExtractFileExt(std::string_view fileName);
+
+// ---- Lines and blocks ------------------------------------------------------------------
+
+constexpr int DefaultTabSize = 3;
+
+using TBlock = StringList;
+using TBlockList = std::vector<TBlock>;
+
+// Every tab replaced by exactly tabSize blanks (not padded to tab stops).
+std::string ExpandTabs(std::string_view line, int tabSize = DefaultTabSize);
+// True when the counts differ or any two lines at the same position differ.
+bool LinesDiffer(const StringList& a, const StringList& b);
+void AddBlock(TBlockList& blocks, const StringList& lines);
+
+// The text before the first ";" (the whole line without one).
+std::string_view CodePart(std::string_view line);
+
+// Name given to blocks without a proper header.
+inline constexpr const char* BadLsystemName = "Bad Lsystem";
+
+// Cuts a document's lines into blocks. blocks is filled (it should be empty on entry);
+// names is brought into step with them in place (an entry is replaced only when it
+// differs, so a list box bound to it changes as little as possible); the problems found
+// are appended to errors. Returns the index to select: preferredIndex brought into range,
+// or the last "Bad Lsystem" or unclosed block; -1 when the document holds no block.
+// On return names.size() == blocks.size().
+int ScanBlocks(const StringList& lines, TBlockList& blocks, StringList& names, int tabSize,
+               int preferredIndex, StringList& errors);
+
+// The lines of all blocks in order: the text Save writes.
+StringList JoinBlocks(const TBlockList& blocks);
+
+// ---- Directives ------------------------------------------------------------------------
+
+// The range of the iterations box's up-down control.
+constexpr int MinIterationsBox = 1;
+constexpr int MaxIterationsBox = 99;
+
+struct TDirectives {
+  // The number the iterations box takes, already brought into the up-down's range;
+  // empty when no line of the block sets it.
+  std::optional<int> Iterations;
+  StringList Warnings;
+};
+
+// Reads the "#" directive lines of a block in order ("#Iterations = 12"); the last
+// valid one sets the number of iterations.
+TDirectives ReadDirectives(const StringList& block);
+
+}  // namespace ramiflor

@@ -1,0 +1,328 @@
+#include "engine/LSystem.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platform/MessagePump.h"
+
+namespace ramiflor {
+
+namespace {
+
+enum ErrorCode : std::int32_t {
+  NoError = 0,
+  DuplicateOpenBrace = 1,
+  MissingOpenBrace = 2,
+  DuplicateCloseBrace = 3,
+  MissingCloseBrace = 4,
+  DuplicateDirs = 5,
+  MissingDirs = 6,
+  DirsSyntax = 7,
+  DirsNotNumeric = 8,
+  DuplicateAxiom = 9,
+  MissingAxiom = 10,
+  AxiomSyntax = 11,
+  EmptyAxiom = 12,
+  RuleSyntax = 13,
+  UnexpectedEquals = 14,
+  OpenBraceExpected = 15,
+  SyntaxError = 16,
+  UnexpectedCloseBrace = 17,
+};
+
+constexpr std::array<const char*, 18> kMessages = {
+    "No error",
+    "Duplicate \"{\"",
+    "Missing \"{\"",
+    "Duplicate \"}\"",
+    "Missing \"}\"",
+    "Duplicate \"Dirs\"",
+    "Missing \"Dirs\"",
+    "Syntax error in Dirs declaration",
+    "Number of directions not a numeric value",
+    "Duplicate \"Axiom\"",
+    "Missing \"Axiom\"",
+    "Syntax error in axiom declaration",
+    "Empty axiom",
+    "Syntax error in rule declaration",
+    "Unexpected \"=\"",
+    "\"{\" expected",
+    "Syntax Error",
+    "Unexpected \"}\" - neither in rule nor on a line by itself",
+};
+
+// A line as the compiler sees it: trimmed, "#" lines empty, comments from ";" cut off.
+std::string_view PrepareLine(std::string_view line) {
+  line = Trim(line);
+  if (!line.empty() && line.front() == '#') return {};
+  if (const auto semi = line.find(';'); semi != std::string_view::npos)
+    line = Trim(line.substr(0, semi));
+  return line;
+}
+
+bool Contains(std::string_view s, char c) { return s.find(c) != std::string_view::npos; }
+
+// The value part of a "Dirs"/"Angle"/"Axiom" declaration after its keyword: "=" may
+// stand right after the keyword only. Returns the error code, or NoError with the value.
+std::int32_t DeclarationValue(std::string_view rest, std::int32_t syntaxError,
+                              std::string_view& value) {
+  rest = Trim(rest);
+  const auto eq = rest.find('=');
+  if (eq != std::string_view::npos && eq > 0) return syntaxError;
+  if (eq == 0) rest = Trim(rest.substr(1));
+  if (Contains(rest, '=')) return UnexpectedEquals;
+  value = rest;
+  return NoError;
+}
+
+}  // namespace
+
+TLSystem::TLSystem() = default;
+
+const char* TLSystem::MessageOfCode(std::int32_t code) {
+  if (code < 0 || code >= static_cast<std::int32_t>(kMessages.size())) return "Unknown error";
+  return kMessages[static_cast<std::size_t>(code)];
+}
+
+void TLSystem::SetLSystemText(const StringList& lines) {
+  FLSystemText = lines;
+  Compile();
+}
+
+bool TLSystem::Compile() {
+  FLSystemError = NoError;
+  FErrorLine = static_cast<std::int32_t>(FLSystemText.size());
+  FLSystemName.clear();
+  FAxiom.clear();
+  FPredecessors.clear();
+  FSuccessors.clear();
+
+  bool open = false, closed = false, dirsSeen = false, axiomSeen = false, ruleOpen = false;
+
+  const auto fail = [this](std::int32_t code, std::size_t index) {
+    FLSystemError = code;
+    FErrorLine = static_cast<std::int32_t>(index + 1);
+    return false;
+  };
+
+  for (std::size_t index = 0; index < FLSystemText.size(); ++index) {
+    std::string_view line = PrepareLine(FLSystemText[index]);
+
+    if (line == "}") {
+      closed = true;
+      break;
+    }
+
+    if (!open) {
+      if (const auto brace = line.find('{'); brace != std::string_view::npos) {
+        const std::string_view name = Trim(line.substr(0, brace));
+        FLSystemName = name.empty() ? std::string("Unnamed") : std::string(name);
+        open = true;
+        line = Trim(line.substr(brace + 1));
+      }
+    }
+
+    if (!open) {
+      if (!line.empty()) return fail(OpenBraceExpected, index);
+      continue;
+    }
+
+    const std::string upper = UpperCase(line);
+    const bool isDirs = StartsWith(upper, "DIRS");
+    if (isDirs || StartsWith(upper, "ANGLE")) {
+      if (dirsSeen) return fail(DuplicateDirs, index);
+      ruleOpen = false;
+      std::string_view value;
+      if (auto e = DeclarationValue(line.substr(isDirs ? 4 : 5), DirsSyntax, value); e != NoError)
+        return fail(e, index);
+      const auto number = ReadInteger(value);
+      if (!number) return fail(DirsNotNumeric, index);
+      FNrOfDirections = *number;
+      dirsSeen = true;
+    } else if (StartsWith(upper, "AXIOM")) {
+      if (axiomSeen) return fail(DuplicateAxiom, index);
+      ruleOpen = false;
+      std::string_view value;
+      if (auto e = DeclarationValue(line.substr(5), AxiomSyntax, value); e != NoError)
+        return fail(e, index);
+      if (value.empty()) return fail(EmptyAxiom, index);
+      if (Contains(value, '}')) return fail(UnexpectedCloseBrace, index);
+      if (Contains(value, '{')) return fail(DuplicateOpenBrace, index);
+      FAxiom = std::string(value);
+      axiomSeen = true;
+    } else if (const auto eq = line.find('='); eq != std::string_view::npos) {
+      ruleOpen = true;
+      const std::string_view predecessor = Trim(line.substr(0, eq));
+      if (predecessor.size() != 1) return fail(RuleSyntax, index);
+      const std::string_view successor = Trim(line.substr(eq + 1));
+      if (Contains(successor, '=')) return fail(UnexpectedEquals, index);
+      FPredecessors += predecessor.front();
+      FSuccessors.emplace_back(successor);
+    } else if (ruleOpen) {
+      FSuccessors.back() += line;
+    } else if (!line.empty()) {
+      return fail(SyntaxError, index);
+    }
+  }
+
+  if (!open) FLSystemError = MissingOpenBrace;
+  else if (!dirsSeen) FLSystemError = MissingDirs;
+  else if (!axiomSeen) FLSystemError = MissingAxiom;
+  else if (!closed) FLSystemError = MissingCloseBrace;
+  return FLSystemError == NoError;
+}
+
+StringList TLSystem::Rules() const {
+  StringList rules;
+  rules.reserve(FSuccessors.size());
+  for (std::size_t k = 0; k < FSuccessors.size() && k < FPredecessors.size(); ++k)
+    rules.push_back(std::string(1, FPredecessors[k]) + " = " + FSuccessors[k]);
+  return rules;
+}
+
+std::string TLSystem::ErrorMessage() const {
+  if (FLSystemError == NoError) return kMessages[0];
+  return "Error in line number " + std::to_string(FErrorLine) + " : " +
+         MessageOfCode(FLSystemError);
+}
+
+void TLSystem::Expand() {
+  FAborted = false;
+  FOverflowed = false;
+  FCurrentIteration = 0;
+  FExpandedString = FAxiom;
+  if (!Compile()) return;
+  for (unsigned i = 1; i <= FNumberOfIterations; ++i) {
+    FCurrentIteration = static_cast<std::uint8_t>(i);
+    if (FAborted) return;
+    FExpandedString = ExpandOnce(FExpandedString);
+    // A cancel leaves the iteration it arrived in as the current one.
+    if (FAborted) return;
+  }
+}
+
+std::int32_t TLSystem::GetProgress() const {
+  // Nothing is left to do when there is nothing to iterate.
+  if (FNumberOfIterations == 0) return 100;
+  return static_cast<std::int32_t>(static_cast<double>(FCurrentIteration) /
+                                   FNumberOfIterations * 100.0);
+}
+
+namespace {
+
+// The successor of every byte value, ready for copying: a byte without a rule stands for
+// itself. Every text is followed by at least kPad readable bytes, so that short texts can
+// be copied with one fixed-size move.
+class SuccessorTable {
+ public:
+  static constexpr std::size_t kPad = 16;
+
+  SuccessorTable(std::string_view predecessors, const StringList& successors) {
+    std::array<int, 256> rule;
+    rule.fill(-1);
+    // The first rule of a predecessor wins.
+    for (std::size_t k = predecessors.size(); k-- > 0;)
+      if (k < successors.size()) rule[static_cast<unsigned char>(predecessors[k])] = int(k);
+
+    std::size_t size = 256 * kPad;
+    for (const auto& s : successors) size += s.size() + kPad;
+    FStore.assign(size, '\0');
+
+    std::size_t at = 256 * kPad;
+    for (unsigned c = 0; c < 256; ++c) {
+      if (rule[c] < 0) {
+        FStore[c * kPad] = static_cast<char>(c);
+        FEntries[c] = {FStore.data() + c * kPad, 1};
+      } else {
+        const std::string& s = successors[static_cast<std::size_t>(rule[c])];
+        std::memcpy(FStore.data() + at, s.data(), s.size());
+        FEntries[c] = {FStore.data() + at, s.size()};
+        at += s.size() + kPad;
+      }
+      FLongest = std::max(FLongest, FEntries[c].length);
+    }
+  }
+
+  struct Entry {
+    const char* text;
+    std::size_t length;
+  };
+  const Entry& operator[](char c) const { return FEntries[static_cast<unsigned char>(c)]; }
+  std::size_t Longest() const { return FLongest; }
+
+  std::uint64_t ExpandedLength(std::string_view s) const {
+    std::uint64_t total = 0;
+    for (char c : s) total += (*this)[c].length;
+    return total;
+  }
+
+ private:
+  std::string FStore;
+  std::array<Entry, 256> FEntries{};
+  std::size_t FLongest = 0;
+};
+
+}  // namespace
+
+std::string TLSystem::ExpandOnce(const std::string& s) {
+  std::string r;
+  const std::size_t n = s.size();
+  if (n == 0 || FAborted) {
+    // Each character first looks at the cancel flag: nothing is rewritten after a cancel.
+    if (n != 0) platform::ProcessMessages();
+    return r;
+  }
+
+  const SuccessorTable table(FPredecessors, FSuccessors);
+  const std::size_t limit = FMaxExpansion > 0 ? static_cast<std::size_t>(FMaxExpansion) : 0;
+  const std::size_t capacity =
+      static_cast<std::size_t>(std::min<std::uint64_t>(table.ExpandedLength(s), limit));
+  r.resize(capacity + SuccessorTable::kPad);
+
+  char* out = r.data();
+  const char* in = s.data();
+  const std::size_t longest = std::max<std::size_t>(table.Longest(), 1);
+  std::size_t length = 0;  // characters written so far
+  std::size_t i = 0;       // characters read so far
+
+  while (i < n) {
+    // Characters that need no look at the cancel flag (the pump cannot run before the
+    // next clock check) and none at the limit (even the longest successor still fits).
+    const std::size_t chunk = std::min({n - i, std::size_t(platform::PumpCallsLeft() - 1),
+                                        (limit - length) / longest});
+    if (chunk > 0) {
+      platform::SkipPumpCalls(static_cast<std::uint32_t>(chunk));
+      for (const char* end = in + i + chunk; in + i < end; ++i) {
+        const auto& e = table[in[i]];
+        if (e.length <= SuccessorTable::kPad)
+          std::memcpy(out + length, e.text, SuccessorTable::kPad);
+        else
+          std::memcpy(out + length, e.text, e.length);
+        length += e.length;
+      }
+      continue;
+    }
+
+    // One character, every check made.
+    platform::ProcessMessages();
+    if (FAborted) break;
+    if (length >= limit) {
+      FOverflowed = true;
+      break;
+    }
+    const auto& e = table[in[i]];
+    if (e.length > limit - length) {
+      FOverflowed = true;
+      break;
+    }
+    std::memcpy(out + length, e.text, e.length);
+    length += e.length;
+    ++i;
+  }
+
+  r.resize(length);
+  return r;
+}
+
+}  // namespace ramiflor

@@ -1,0 +1,80 @@
+#pragma once
+// TLSystem: the source text of one L-system, its compiler and its expansion.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/TextUtils.h"
+
+namespace ramiflor {
+
+class TLSystem {
+ public:
+  static constexpr std::int32_t DefaultMaxExpansion = 10000000;
+
+  TLSystem();
+
+  // --- Source and compile ---------------------------------------------------------
+  // Copies the lines and compiles them; the parse results and the error state then
+  // belong to these lines.
+  void SetLSystemText(const StringList& lines);
+  const StringList& LSystemText() const { return FLSystemText; }
+
+  // Compiles the current copy of the text; true when it is a complete, correct block.
+  bool CheckSyntax() { return Compile(); }
+  bool Compile();
+
+  const std::string& LSystemName() const { return FLSystemName; }
+  std::int32_t NrOfDirections() const { return FNrOfDirections; }
+  const std::string& Axiom() const { return FAxiom; }
+  const std::string& Predecessors() const { return FPredecessors; }
+  const StringList& Successors() const { return FSuccessors; }
+  // One line per rule, in rule order: predecessor, " = ", successor.
+  StringList Rules() const;
+
+  std::int32_t LSystemError() const { return FLSystemError; }
+  std::int32_t ErrorLine() const { return FErrorLine; }
+  // "No error", or "Error in line number N : " followed by the code's message.
+  std::string ErrorMessage() const;
+  // The message of an error code alone; codes outside 0..17 read as "Unknown error".
+  static const char* MessageOfCode(std::int32_t code);
+
+  // --- Expansion ------------------------------------------------------------------
+  std::uint8_t NumberOfIterations() const { return FNumberOfIterations; }
+  void SetNumberOfIterations(std::uint8_t n) { FNumberOfIterations = n; }
+  std::uint8_t CurrentIteration() const { return FCurrentIteration; }
+  std::int32_t MaxExpansion() const { return FMaxExpansion; }
+  void SetMaxExpansion(std::int32_t m) { FMaxExpansion = m; }
+  bool Aborted() const { return FAborted; }
+  bool Overflowed() const { return FOverflowed; }
+  const std::string& ExpandedString() const { return FExpandedString; }
+
+  // Rewrites the axiom NumberOfIterations times into ExpandedString. Processes pending
+  // messages once per character, so Abort() may arrive in the middle of it.
+  void Expand();
+  // One parallel rewrite of s by the rules; stops early on Abort or at MaxExpansion and
+  // then returns the rewritten beginning of s.
+  std::string ExpandOnce(const std::string& s);
+  // Percentage of the iterations begun: CurrentIteration / NumberOfIterations * 100.
+  std::int32_t GetProgress() const;
+  // Cancel request for the expansion under way.
+  void Abort() { FAborted = true; }
+
+ private:
+  std::uint8_t FNumberOfIterations = 0;
+  std::uint8_t FCurrentIteration = 0;
+  bool FAborted = false;
+  std::int32_t FMaxExpansion = DefaultMaxExpansion;
+  bool FOverflowed = false;
+  std::string FLSystemName;
+  std::int32_t FNrOfDirections = 0;
+  std::string FAxiom;
+  std::string FPredecessors;
+  StringList FSuccessors;
+  std::int32_t FLSystemError = 0;
+  std::int32_t FErrorLine = 0;
+  StringList FLSystemText;
+  std::string FExpandedString;
+};
+
+}  // namespace ramiflor

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/LSystem.h"
+#include "platform/MessagePump.h"
+
+namespace ramiflor {
+namespace {
+
+// Leaves no pump behind for the next test.
+struct PumpGuard {
+  ~PumpGuard() { platform::SetMessagePump({}); }
+};
+
+TLSystem Engine(const std::string& axiom, const StringList& rules, int iterations,
+                std::int32_t maxExpansion = TLSystem::DefaultMaxExpansion) {
+  StringList lines{"T {", "Dirs 4", "Axiom " + axiom};
+  lines.insert(lines.end(), rules.begin(), rules.end());
+  lines.push_back("}");
+  TLSystem e;
+  e.SetLSystemText(lines);
+  EXPECT_TRUE(e.CheckSyntax()) << e.ErrorMessage();
+  e.SetNumberOfIterations(static_cast<std::uint8_t>(iterations));
+  e.SetMaxExpansion(maxExpansion);
+  return e;
+}
+
+struct ExpandCase {
+  const char* name;
+  std::string axiom;
+  StringList rules;
+  int iterations;
+  std::int32_t maxExpansion;
+  std::string result;
+  bool overflowed;
+};
+
+TEST(Expand, RewritesInParallelWithinTheLimit) {
+  const ExpandCase cases[] = {
+      {"no iterations", "F+F", {"F=FF"}, 0, 10, "F+F", false},
+      {"doubling", "F", {"F = F+F"}, 3, 1000, "F+F+F+F+F+F+F+F", false},
+      {"brackets copied", "F[+X]", {"F = FF", "X = F"}, 1, 1000, "FF[+F]", false},
+      {"first rule wins", "F", {"F = G", "F = H"}, 1, 1000, "G", false},
+      {"empty successor deletes", "FXF", {"X ="}, 1, 1000, "FF", false},
+      {"successor not rewritten again", "A", {"A=AB", "B=A"}, 3, 1000, "ABAAB", false},
+      {"successor that does not fit", "F", {"F = FF"}, 4, 5, "FFFF", true},
+      {"no rule cut at the limit", "FFFF", {}, 1, 3, "FFF", true},
+      {"exactly the limit", "FFF", {}, 1, 3, "FFF", false},
+      {"limit reached before a deleted character", "FFFX", {"X="}, 1, 3, "FFF", true},
+      {"zero limit", "F", {}, 1, 0, "", true},
+      {"long successors", "AB", {"A=" + std::string(40, 'a'), "B=" + std::string(17, 'b')}, 1,
+       1000, std::string(40, 'a') + std::string(17, 'b'), false},
+      {"long successor cut whole", "AAA", {"A=" + std::string(40, 'a')}, 1, 100,
+       std::string(80, 'a'), true},
+  };
+  for (const auto& c : cases) {
+    TLSystem e = Engine(c.axiom, c.rules, c.iterations, c.maxExpansion);
+    e.Expand();
+    EXPECT_EQ(e.ExpandedString(), c.result) << c.name;
+    EXPECT_EQ(e.Overflowed(), c.overflowed) << c.name;
+    EXPECT_FALSE(e.Aborted()) << c.name;
+    EXPECT_EQ(e.CurrentIteration(), c.iterations) << c.name;
+  }
+}
+
+TEST(Expand, MatchesTheKnownLengthsOfClassicSystems) {
+  // Koch curve, dragon and a branching plant, checked against a plain rewrite.
+  struct Case {
+    std::string axiom;
+    StringList rules;
+    int iterations;
+  } cases[] = {
+      {"F", {"F=F+F--F+F"}, 6},
+      {"FX", {"X=X+YF+", "Y=-FX-Y"}, 12},
+      {"X", {"X=F[+X][-X]FX", "F=FF"}, 7},
+      {"F-F-F-F", {"F=F-F+F+FF-F-F+F"}, 3},
+  };
+  for (const auto& c : cases) {
+    TLSystem e = Engine(c.axiom, c.rules, c.iterations);
+    e.Expand();
+    std::string plain = c.axiom;
+    for (int i = 0; i < c.iterations; ++i) {
+      std::string next;
+      for (char ch : plain) {
+        const auto pos = e.Predecessors().find(ch);
+        next += pos == std::string::npos ? std::string(1, ch) : e.Successors()[pos];
+      }
+      plain = next;
+    }
+    EXPECT_EQ(e.ExpandedString(), plain) << c.axiom;
+  }
+  // Figure 1.6 of the classic book: the quadratic Koch island after 3 steps.
+  TLSystem island = Engine("F-F-F-F", {"F=F-F+F+FF-F-F+F"}, 3);
+  island.Expand();
+  EXPECT_EQ(island.ExpandedString().size(), 3803u);
+}
+
+TEST(Expand, LimitIsNeverExceededAndLaterIterationsRunOnTheCutString) {
+  TLSystem e = Engine("F", {"F=F+F--F+F"}, 12, 100000);
+  e.Expand();
+  EXPECT_TRUE(e.Overflowed());
+  EXPECT_LE(e.ExpandedString().size(), 100000u);
+  EXPECT_GT(e.ExpandedString().size(), 100000u - 9);
+  EXPECT_EQ(e.CurrentIteration(), 12);
+  EXPECT_EQ(e.GetProgress(), 100);
+}
+
+TEST(Expand, CancelDuringAnIterationKeepsItsRewrittenBeginning) {
+  PumpGuard guard;
+  TLSystem e = Engine("FFFF", {"F=FG"}, 5);
+  // A click on Cancel reaches Abort while the third character of iteration 2 is read.
+  int calls = 0;
+  int progressSeen = -1;
+  platform::SetMessagePumpEveryCall([&] {
+    if (e.CurrentIteration() == 2 && ++calls == 3) {
+      progressSeen = e.GetProgress();
+      e.Abort();
+    }
+  });
+  e.Expand();
+  EXPECT_TRUE(e.Aborted());
+  EXPECT_EQ(e.CurrentIteration(), 2);
+  EXPECT_EQ(progressSeen, 40);
+  // Iteration 2 reads "FGFGFGFG": only its first two characters were rewritten.
+  EXPECT_EQ(e.ExpandedString(), "FGG");
+
+  // The next Expand clears the request and runs to the end.
+  platform::SetMessagePump({});
+  e.Expand();
+  EXPECT_FALSE(e.Aborted());
+  EXPECT_EQ(e.ExpandedString().size(), 4u * 6u);
+}
+
+TEST(Expand, ThrottledPumpRunsExactlyWhereThePerCharacterCallsWouldRunIt) {
+  PumpGuard guard;
+  // The pump looks at the clock every 7th call and always finds it time to pump.
+  TLSystem e = Engine(std::string(20, 'F'), {"F=FG"}, 1);
+  platform::SetMessagePump([&] { e.Abort(); }, platform::PumpSettings{7, 0});
+  e.Expand();
+  EXPECT_TRUE(e.Aborted());
+  EXPECT_EQ(e.ExpandedString(), "FGFGFGFGFGFG");  // six characters read before the 7th call
+  EXPECT_EQ(platform::PumpCount(), 1u);
+}
+
+TEST(Expand, AbortBeforeExpandHasNoEffectAndProgressFollowsTheIterations) {
+  TLSystem e = Engine("F", {"F=FF"}, 4);
+  EXPECT_EQ(e.GetProgress(), 0);
+  e.Abort();
+  e.Expand();
+  EXPECT_FALSE(e.Aborted());
+  EXPECT_EQ(e.ExpandedString().size(), 16u);
+  EXPECT_EQ(e.GetProgress(), 100);
+}
+
+}  // namespace
+}  // namespace ramiflor
