@@ -1,5 +1,6 @@
 # The two commands of the README: `make run` and `make test`.
 BUILD_DIR ?= build
+MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 

@@ -92,7 +92,7 @@ int ScanBlocks(const StringList& lines, TBlockList& blocks, StringList& names, i
     if (const auto brace = code.find('{'); brace != std::string_view::npos) {
       error = false;
       if (!inBlock) {
-        const std::string_view name = Trim(line.substr(0, line.find('{')));
+        const std::string_view name = Trim(code.substr(0, brace));
         openName = name.empty() ? std::string("Unnamed") : std::string(name);
         SetName(names, n, openName);
         ++n;

@@ -1,0 +1,46 @@
+// Feeds arbitrary bytes to the document scanner, the directive reader, the compiler and a
+// bounded expansion, and checks what must always hold.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "documents/LSystemUtils.h"
+#include "engine/LSystem.h"
+
+using namespace ramiflor;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  // The first byte picks the tab size and the preferred index.
+  const int tabSize = data[0] % 9;
+  const int preferred = static_cast<int>(data[0] >> 4) - 4;
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  TBlockList blocks;
+  StringList names, errors;
+  const int selected = ScanBlocks(SplitLines(text), blocks, names, tabSize, preferred, errors);
+  if (blocks.size() != names.size()) std::abort();
+  if (names.empty() ? selected != -1 : (selected < 0 || selected >= int(names.size())))
+    std::abort();
+
+  TLSystem engine;
+  engine.SetMaxExpansion(20000);
+  for (const auto& block : blocks) {
+    const auto directives = ReadDirectives(block);
+    if (directives.Iterations && (*directives.Iterations < 1 || *directives.Iterations > 99))
+      std::abort();
+    engine.SetLSystemText(block);
+    if (!engine.CheckSyntax()) {
+      if (engine.LSystemError() < 1 || engine.LSystemError() > 17) std::abort();
+      continue;
+    }
+    if (engine.Axiom().empty() || engine.LSystemName().empty() ||
+        engine.Predecessors().size() != engine.Successors().size())
+      std::abort();
+    engine.SetNumberOfIterations(static_cast<std::uint8_t>(data[0] % 6));
+    engine.Expand();
+    if (engine.ExpandedString().size() > 20000) std::abort();
+  }
+  return 0;
+}
