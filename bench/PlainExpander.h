@@ -7,7 +7,8 @@
 
 namespace ramiflor::bench {
 
-std::string PlainExpand(const std::string& axiom, const std::vector<std::pair<char, std::string>>& rules,
-                        int iterations, std::size_t limit);
+std::string PlainExpand(const std::string& axiom,
+                        const std::vector<std::pair<char, std::string>>& rules, int iterations,
+                        std::size_t limit);
 
 }  // namespace ramiflor::bench

@@ -97,8 +97,7 @@ const int kRegistered = [] {
                                  Pump::Qt)
         ->Unit(benchmark::kMillisecond);
 #endif
-    benchmark::RegisterBenchmark((std::string("PlainExpand/") + s.name).c_str(),
-                                 BM_PlainExpand, s)
+    benchmark::RegisterBenchmark((std::string("PlainExpand/") + s.name).c_str(), BM_PlainExpand, s)
         ->Unit(benchmark::kMillisecond);
   }
   return 0;

@@ -117,8 +117,7 @@ std::optional<std::string> ReadFileBytes(const std::string& path, std::istream& 
   return std::move(data).str();
 }
 
-std::optional<Document> LoadDocument(const std::string& path, std::istream& in,
-                                     std::ostream& err) {
+std::optional<Document> LoadDocument(const std::string& path, std::istream& in, std::ostream& err) {
   const auto bytes = ReadFileBytes(path, in, err);
   if (!bytes) return std::nullopt;
   Document doc;
@@ -182,14 +181,22 @@ int Expand(const std::vector<std::string>& args, std::istream& in, std::ostream&
       slot = args[++i];
       return true;
     };
-    if (a == "--stats") stats = true;
-    else if (a == "--lsystem") { if (!value(name)) return usage("--lsystem needs a NAME"); }
-    else if (a == "--index") { if (!value(index)) return usage("--index needs a number"); }
-    else if (a == "--iterations") { if (!value(iterations)) return usage("--iterations needs a number"); }
-    else if (a == "--max-expansion") { if (!value(maxExpansion)) return usage("--max-expansion needs a number"); }
-    else if (a.size() > 1 && a[0] == '-' && a != "-") return usage("unknown option " + a);
-    else if (!file) file = a;
-    else return usage("more than one FILE given");
+    if (a == "--stats")
+      stats = true;
+    else if (a == "--lsystem") {
+      if (!value(name)) return usage("--lsystem needs a NAME");
+    } else if (a == "--index") {
+      if (!value(index)) return usage("--index needs a number");
+    } else if (a == "--iterations") {
+      if (!value(iterations)) return usage("--iterations needs a number");
+    } else if (a == "--max-expansion") {
+      if (!value(maxExpansion)) return usage("--max-expansion needs a number");
+    } else if (a.size() > 1 && a[0] == '-' && a != "-")
+      return usage("unknown option " + a);
+    else if (!file)
+      file = a;
+    else
+      return usage("more than one FILE given");
   }
   if (!file) return usage("expected a FILE");
   if (name.has_value() == index.has_value())
@@ -266,8 +273,7 @@ int Expand(const std::vector<std::string>& args, std::istream& in, std::ostream&
 
 }  // namespace
 
-int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out,
-        std::ostream& err) {
+int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err) {
   std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
   if (args.empty()) {
     err << kToolHelp;
@@ -276,9 +282,12 @@ int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out,
   const std::string command = args.front();
   args.erase(args.begin());
   if (IsHelp(command) || command == "help") {
-    if (!args.empty() && args[0] == "check") out << kCheckHelp;
-    else if (!args.empty() && args[0] == "expand") out << kExpandHelp;
-    else out << kToolHelp;
+    if (!args.empty() && args[0] == "check")
+      out << kCheckHelp;
+    else if (!args.empty() && args[0] == "expand")
+      out << kExpandHelp;
+    else
+      out << kToolHelp;
     return kOk;
   }
   if (command == "--version") {
@@ -286,8 +295,10 @@ int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out,
     return kOk;
   }
   int status = kUsage;
-  if (command == "check") status = Check(args, in, out, err);
-  else if (command == "expand") status = Expand(args, in, out, err);
+  if (command == "check")
+    status = Check(args, in, out, err);
+  else if (command == "expand")
+    status = Expand(args, in, out, err);
   else {
     err << "ramiflor-cli: unknown command \"" << command << "\"\n" << kToolHelp;
     return kUsage;

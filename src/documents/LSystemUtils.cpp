@@ -14,7 +14,9 @@ TDocumentKind ExtensionToKind(std::string_view ext) {
   return dkUnknown;
 }
 
-std::string KindExtension(TDocumentKind kind) { return KindExtensions[std::min<int>(kind, dkUnknown)]; }
+std::string KindExtension(TDocumentKind kind) {
+  return KindExtensions[std::min<int>(kind, dkUnknown)];
+}
 std::string KindName(TDocumentKind kind) { return KindNames[std::min<int>(kind, dkUnknown)]; }
 
 int ExtensionToFilterIndex(std::string_view ext) { return ExtensionToKind(ext) + 1; }
@@ -28,8 +30,8 @@ std::string FileFilter() {
   std::string filter;
   for (int k = dkNative; k < dkUnknown; ++k) {
     if (!filter.empty()) filter += '|';
-    filter += std::string(KindNames[k]) + " Files (*" + KindExtensions[k] + ")|*" +
-              KindExtensions[k];
+    filter +=
+        std::string(KindNames[k]) + " Files (*" + KindExtensions[k] + ")|*" + KindExtensions[k];
   }
   return filter;
 }
@@ -45,8 +47,10 @@ std::string ExpandTabs(std::string_view line, int tabSize) {
   r.reserve(line.size());
   const std::string blanks(static_cast<std::size_t>(std::max(tabSize, 0)), ' ');
   for (char c : line) {
-    if (c == '\t') r += blanks;
-    else r += c;
+    if (c == '\t')
+      r += blanks;
+    else
+      r += c;
   }
   return r;
 }

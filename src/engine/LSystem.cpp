@@ -166,10 +166,14 @@ bool TLSystem::Compile() {
     }
   }
 
-  if (!open) FLSystemError = MissingOpenBrace;
-  else if (!dirsSeen) FLSystemError = MissingDirs;
-  else if (!axiomSeen) FLSystemError = MissingAxiom;
-  else if (!closed) FLSystemError = MissingCloseBrace;
+  if (!open)
+    FLSystemError = MissingOpenBrace;
+  else if (!dirsSeen)
+    FLSystemError = MissingDirs;
+  else if (!axiomSeen)
+    FLSystemError = MissingAxiom;
+  else if (!closed)
+    FLSystemError = MissingCloseBrace;
   return FLSystemError == NoError;
 }
 
@@ -205,8 +209,8 @@ void TLSystem::Expand() {
 std::int32_t TLSystem::GetProgress() const {
   // Nothing is left to do when there is nothing to iterate.
   if (FNumberOfIterations == 0) return 100;
-  return static_cast<std::int32_t>(static_cast<double>(FCurrentIteration) /
-                                   FNumberOfIterations * 100.0);
+  return static_cast<std::int32_t>(static_cast<double>(FCurrentIteration) / FNumberOfIterations *
+                                   100.0);
 }
 
 namespace {
@@ -289,8 +293,8 @@ std::string TLSystem::ExpandOnce(const std::string& s) {
   while (i < n) {
     // Characters that need no look at the cancel flag (the pump cannot run before the
     // next clock check) and none at the limit (even the longest successor still fits).
-    const std::size_t chunk = std::min({n - i, std::size_t(platform::PumpCallsLeft() - 1),
-                                        (limit - length) / longest});
+    const std::size_t chunk =
+        std::min({n - i, std::size_t(platform::PumpCallsLeft() - 1), (limit - length) / longest});
     if (chunk > 0) {
       platform::SkipPumpCalls(static_cast<std::uint32_t>(chunk));
       for (const char* end = in + i + chunk; in + i < end; ++i) {

@@ -34,7 +34,7 @@ inline std::uint32_t PumpCallsLeft() { return detail::gPumpCountdown; }
 inline void SkipPumpCalls(std::uint32_t n) { detail::gPumpCountdown -= n; }
 
 struct PumpSettings {
-  std::uint32_t checkPeriod = 4096;  // calls between two looks at the clock
+  std::uint32_t checkPeriod = 4096;           // calls between two looks at the clock
   std::uint32_t intervalMicroseconds = 5000;  // least time between two pumps
 };
 

@@ -33,9 +33,10 @@ Result RunCli(std::vector<std::string> args, const std::string& input = {}) {
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("ramiflor-cli-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        fs::temp_directory_path() /
+        ("ramiflor-cli-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
   }
   void TearDown() override {
@@ -71,8 +72,8 @@ TEST_F(CliTest, CheckPrintsOneVerdictPerLSystem) {
 }
 
 TEST_F(CliTest, CheckPrintsScanMessagesAndDirectiveWarningsFirst) {
-  const auto r = RunCli({"check", "-"},
-                        "stray\nA {\nDirs 4\nAxiom F\n#Iterations 3\n}\n; trailing\n");
+  const auto r =
+      RunCli({"check", "-"}, "stray\nA {\nDirs 4\nAxiom F\n#Iterations 3\n}\n; trailing\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "Missing opening brace (\"{\") : \"stray\n"
@@ -90,12 +91,12 @@ TEST_F(CliTest, ExpandUsesTheDirectiveOrTheGivenIterations) {
   EXPECT_EQ(RunCli({"expand", doc, "--index", "2"}).out, "FF\n");  // no directive: 1
   EXPECT_EQ(RunCli({"expand", doc, "--index", "2", "--iterations", "0"}).out, "F\n");
 
-  const auto stats =
-      RunCli({"expand", doc, "--index", "2", "--iterations", "30", "--max-expansion", "1000",
-              "--stats"});
+  const auto stats = RunCli(
+      {"expand", doc, "--index", "2", "--iterations", "30", "--max-expansion", "1000", "--stats"});
   EXPECT_EQ(stats.status, 0);
-  EXPECT_EQ(stats.out,
-            "name: Doubler\ndirections: 4\niterations: 30\nlength: 1000\noverflowed: yes\nF: 1000\n");
+  EXPECT_EQ(
+      stats.out,
+      "name: Doubler\ndirections: 4\niterations: 30\nlength: 1000\noverflowed: yes\nF: 1000\n");
 }
 
 TEST_F(CliTest, ExpandErrorsAreClear) {
@@ -105,8 +106,7 @@ TEST_F(CliTest, ExpandErrorsAreClear) {
     int status;
     const char* errorPart;
   } cases[] = {
-      {{"expand", doc, "--lsystem", "Nope"}, 2,
-       "no L-system named \"Nope\" in '" },
+      {{"expand", doc, "--lsystem", "Nope"}, 2, "no L-system named \"Nope\" in '"},
       {{"expand", doc, "--lsystem", "Nope"}, 2, "it holds: \"Koch\", \"Broken\", \"Doubler\""},
       {{"expand", doc, "--index", "3"}, 2, "--index 3 is out of range"},
       {{"expand", doc, "--index", "x"}, 2, "out of range"},

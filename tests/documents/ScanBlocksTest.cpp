@@ -21,8 +21,8 @@ Scan ScanOf(const StringList& lines, int preferred = 0, StringList names = {}) {
 }
 
 TEST(ScanBlocks, CutsADocumentIntoNamedBlocks) {
-  const Scan s = ScanOf({"; my plants", "Koch {", "Dirs 6", "", "Axiom F", "};Koch",
-                         "   ", "\t; between", "Bush { ; comment", "Dirs 8", "\t}"});
+  const Scan s = ScanOf({"; my plants", "Koch {", "Dirs 6", "", "Axiom F", "};Koch", "   ",
+                         "\t; between", "Bush { ; comment", "Dirs 8", "\t}"});
   EXPECT_EQ(s.names, (StringList{"Koch", "Bush"}));
   ASSERT_EQ(s.blocks.size(), 2u);
   // Comments before a header belong to its block; empty lines vanish, blank lines stay,

@@ -24,8 +24,8 @@ TEST(Compile, KochBlockCompilesIntoItsParts) {
 
 TEST(Compile, ReadsFractIntStyleBlocksWithCommentsAndKeywordsInAnyCase) {
   TLSystem e = Compiled({"  Dragon { ; Adrian Mariano", "; from Mandelbrot", "  angle=8",
-                         "  axiom FX", "  F=", "  y=+FX--FY+ ; second", "  x=-FX++FY-",
-                         "   # note", "  }", "garbage after the block"});
+                         "  axiom FX", "  F=", "  y=+FX--FY+ ; second", "  x=-FX++FY-", "   # note",
+                         "  }", "garbage after the block"});
   ASSERT_TRUE(e.CheckSyntax()) << e.ErrorMessage();
   EXPECT_EQ(e.LSystemName(), "Dragon");
   EXPECT_EQ(e.NrOfDirections(), 8);
@@ -47,7 +47,7 @@ TEST(Compile, RulesSpreadOverLinesAndBracesInsideSuccessors) {
 
 TEST(Compile, DirectionsDeclarationsInEverySpelling) {
   const std::pair<const char*, std::int32_t> cases[] = {
-      {"Angle 6", 6}, {"ANGLE=6", 6},    {"dirs = 6", 6},  {"Dirs6", 6},
+      {"Angle 6", 6},  {"ANGLE=6", 6},  {"dirs = 6", 6},        {"Dirs6", 6},
       {"Dirs $C", 12}, {"Dirs -3", -3}, {"Dirs $FFFFFFFF", -1}, {"DIRSX=6", -999},
   };
   for (const auto& [line, dirs] : cases) {
@@ -72,24 +72,36 @@ TEST(Compile, ReportsTheFirstErrorWithItsLineAndMessage) {
   const ErrorCase cases[] = {
       {{}, 2, 0, "Error in line number 0 : Missing \"{\""},
       {{"Koch {}", "Dirs 4", "Axiom F", "}"}, 16, 1, "Error in line number 1 : Syntax Error"},
-      {{"T {", "Dirs 6 7", "Axiom F", "}"}, 8, 2,
+      {{"T {", "Dirs 6 7", "Axiom F", "}"},
+       8,
+       2,
        "Error in line number 2 : Number of directions not a numeric value"},
       {{"T {", "Dirs", "Axiom F", "}"}, 8, 2, nullptr},
-      {{"T {", "Dirs x=6", "Axiom F", "}"}, 7, 2,
+      {{"T {", "Dirs x=6", "Axiom F", "}"},
+       7,
+       2,
        "Error in line number 2 : Syntax error in Dirs declaration"},
       {{"T {", "Dirs = = 6", "Axiom F", "}"}, 14, 2, "Error in line number 2 : Unexpected \"=\""},
       {{"T {", "Dirs 4", "Angle 4", "}"}, 5, 3, "Error in line number 3 : Duplicate \"Dirs\""},
       {{"T {", "Dirs 4", "Axiom", "}"}, 12, 3, "Error in line number 3 : Empty axiom"},
       {{"T {", "Dirs 4", "Axiom =", "}"}, 12, 3, nullptr},
-      {{"T {", "Dirs 4", "Axiom F }", "}"}, 17, 3,
+      {{"T {", "Dirs 4", "Axiom F }", "}"},
+       17,
+       3,
        "Error in line number 3 : Unexpected \"}\" - neither in rule nor on a line by itself"},
       {{"T {", "Dirs 4", "Axiom F{", "}"}, 1, 3, "Error in line number 3 : Duplicate \"{\""},
-      {{"T {", "Dirs 4", "Axiom x=F", "}"}, 11, 3,
+      {{"T {", "Dirs 4", "Axiom x=F", "}"},
+       11,
+       3,
        "Error in line number 3 : Syntax error in axiom declaration"},
       {{"T {", "Dirs 4", "Axiom = F=", "}"}, 14, 3, nullptr},
-      {{"T {", "Dirs 4", "Axiom F", "Axiom G", "}"}, 9, 4,
+      {{"T {", "Dirs 4", "Axiom F", "Axiom G", "}"},
+       9,
+       4,
        "Error in line number 4 : Duplicate \"Axiom\""},
-      {{"T {", "Dirs 4", "Axiom F", "FF = F", "}"}, 13, 4,
+      {{"T {", "Dirs 4", "Axiom F", "FF = F", "}"},
+       13,
+       4,
        "Error in line number 4 : Syntax error in rule declaration"},
       {{"T {", "Dirs 4", "Axiom F", "= F", "}"}, 13, 4, nullptr},
       {{"T {", "Dirs 4", "Axiom F", "F = F = F", "}"}, 14, 4, nullptr},
