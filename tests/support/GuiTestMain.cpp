@@ -1,0 +1,38 @@
+// main() of the window tests: a QApplication on the offscreen platform, and settings and
+// home in a scratch folder, so no test can touch the user's own.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+#include "support/TestSupport.h"
+
+namespace {
+QTemporaryDir* gScratch = nullptr;
+}
+
+namespace ramiflor::test {
+QString ScratchFolder() { return gScratch->path(); }
+}  // namespace ramiflor::test
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir scratch(QDir::tempPath() + "/ramiflor-test-XXXXXX");
+  gScratch = &scratch;
+  const QByteArray root = scratch.path().toLocal8Bit();
+  qputenv("HOME", root);
+  qputenv("XDG_CONFIG_HOME", root + "/config");
+  qputenv("XDG_DATA_HOME", root + "/data");
+  qputenv("XDG_CACHE_HOME", root + "/cache");
+  QStandardPaths::setTestModeEnabled(true);
+
+  QApplication app(argc, argv);
+  QApplication::setOrganizationName("RamiflorTests");
+  ::testing::InitGoogleTest(&argc, argv);
+  const int rc = RUN_ALL_TESTS();
+  gScratch = nullptr;
+  return rc;
+}
