@@ -115,7 +115,7 @@ TEST_F(CliTest, ExpandErrorsAreClear) {
       {{"expand", doc, "--index", "0", "--max-expansion", "ten"}, 2, "--max-expansion"},
       {{"expand", doc}, 2, "exactly one of --lsystem NAME and --index K"},
       {{"expand", doc, "--index", "0", "--lsystem", "Koch"}, 2, "exactly one"},
-      {{"expand", doc, "--index"}, 2, "--index needs a number"},
+      {{"expand", doc, "--index"}, 2, "--index needs a value"},
       {{"expand", doc, "--index", "0", "--bogus"}, 2, "unknown option --bogus"},
       {{"expand", doc, "--lsystem", "Broken"}, 1, "Broken: Error in line number 4 : Syntax Error"},
       {{"bogus"}, 2, "unknown command \"bogus\""},

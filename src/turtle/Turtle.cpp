@@ -1,0 +1,365 @@
+#include "turtle/Turtle.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/MessagePump.h"
+
+namespace ramiflor {
+
+namespace {
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr const char* kStackErrorText = "Turtle stack error";
+constexpr const char* kRangeErrorText = "Range check error";
+
+// A pixel coordinate must fit in a signed 32-bit integer.
+bool ToPixel(double v, int offset, int& out) {
+  if (!(v > -2147483649.0 && v < 2147483648.0)) return false;
+  const long long p = static_cast<long long>(v) + offset;  // truncation toward zero
+  if (p < INT32_MIN || p > INT32_MAX) return false;
+  out = static_cast<int>(p);
+  return true;
+}
+}  // namespace
+
+namespace {
+// Stands in when no canvas is attached: nothing to see, size 0 x 0.
+class NullCanvas final : public TCanvas {
+ public:
+  int Width() const override { return 0; }
+  int Height() const override { return 0; }
+  void MoveTo(int, int) override {}
+  void LineTo(int, int) override {}
+  void FillWhite() override {}
+};
+NullCanvas gNullCanvas;
+}  // namespace
+
+TCanvas* TTurtle::NoCanvas() { return &gNullCanvas; }
+
+double NormalizeAngle(double a) {
+  // Far out of range the subtraction below would never get anywhere.
+  if (std::fabs(a) > 1e6) a = std::fmod(a, kTwoPi);
+  while (a >= kTwoPi) a -= kTwoPi;
+  while (a < 0) a += kTwoPi;
+  return a;
+}
+
+TTurtle::TTurtle(TCanvas* canvas) : FCanvas(canvas ? canvas : NoCanvas()) {
+  ResetTurtle();
+  FTurtleRotation = 0;
+  SetNrOfDirections(MaxDirections);
+  SetTurtleStep(1.0);
+  FScale = 1.0;
+  FStopRequested = false;
+  FPassDone = true;
+}
+
+void TTurtle::BuildDirectionTables() {
+  const double increment = kTwoPi / FNrOfDirections;
+  for (int k = 0; k < FNrOfDirections; ++k) {
+    FCosTable[k] = std::cos(k * increment + FTurtleRotation);
+    FSinTable[k] = std::sin(k * increment + FTurtleRotation);
+  }
+}
+
+void TTurtle::SetNrOfDirections(DirCount v) {
+  if (v >= 1 && v <= MaxDirections) {
+    FTurtleError = false;
+    FStatusText = "OK";
+    FNrOfDirections = v;
+    BuildDirectionTables();
+    return;
+  }
+  FStatusText = "Turtle Error : Illegal number of turtle directions: " + std::to_string(v) +
+                ".\r\nMust be in range of 1 to " + std::to_string(MaxDirections) + ".";
+  FTurtleError = true;
+}
+
+void TTurtle::SetTurtleRotation(double r) {
+  FTurtleRotation = NormalizeAngle(r);
+  SetNrOfDirections(FNrOfDirections);
+}
+
+// "<" and ">": the heading becomes direction 0 of a fan with another number of directions.
+void TTurtle::Fold(int newDirections) {
+  FTurtleRotation = NormalizeAngle(FTurtleRotation + FDirection * kTwoPi / FNrOfDirections);
+  FDirection = 0;
+  SetNrOfDirections(static_cast<DirCount>(newDirections));
+}
+
+void TTurtle::ExecuteCommand(char ch) {
+  if (FStopRequested) return;
+  FTurtleError = false;
+  FStatusText = "OK";
+  const int n = FNrOfDirections;
+  switch (ch) {
+    case 'F':
+    case 'f':
+      FTurtleX += FStepSign * FCosTable[FDirection];
+      FTurtleY += FStepSign * FSinTable[FDirection];
+      break;
+    case '+':
+      FDirection = static_cast<std::uint8_t>(FDirection == 0 ? n - 1 : FDirection - 1);
+      break;
+    case '-':
+      FDirection = static_cast<std::uint8_t>((FDirection + 1) % n);
+      break;
+    case '|':
+      FStepSign = static_cast<std::int8_t>(-FStepSign);
+      break;
+    case '[':
+      PushDouble(FPositionStack, FTurtleX);
+      PushDouble(FPositionStack, FTurtleY);
+      PushInt(FStateStack, FDirection);
+      PushInt(FStateStack, FStepSign);
+      break;
+    case ']':
+      FStepSign = static_cast<std::int8_t>(PopInt(FStateStack));
+      FDirection = static_cast<std::uint8_t>(PopInt(FStateStack));
+      FTurtleY = PopDouble(FPositionStack);
+      FTurtleX = PopDouble(FPositionStack);
+      break;
+    case '<':
+      Fold(n == 1 ? MaxDirections : n - 1);
+      break;
+    case '>':
+      Fold(n % MaxDirections + 1);
+      break;
+    default:
+      break;
+  }
+}
+
+void TTurtle::ResetTurtle() {
+  FDirection = 0;
+  FTurtleX = 0;
+  FTurtleY = 0;
+  FStepSign = 1;
+  ClearDoubleStack(FPositionStack);
+  ClearIntStack(FStateStack);
+  ClearDoubleStack(FRotationStack);
+  ClearIntStack(FDirectionsStack);
+}
+
+void TTurtle::ClearError() {
+  FTurtleError = false;
+  FStatusText = "OK";
+}
+
+void TTurtle::Release() {
+  ResetTurtle();
+  FPositionStack.Items.shrink_to_fit();
+  FStateStack.Items.shrink_to_fit();
+}
+
+double TTurtle::TurtleStep() const {
+  const double sx = CanvasWidth() / (FMaxX - FMinX);
+  const double sy = CanvasHeight() / (FMaxY - FMinY);
+  return std::min(sx, sy) * 0.97;
+}
+
+void TTurtle::SetTurtleStep(double s) {
+  FMinX = 0;
+  FMinY = 0;
+  if (s == 0) {
+    FMaxX = 1;
+    FMaxY = 1;
+    return;
+  }
+  FMaxX = CanvasWidth() / s;
+  if (FMaxX == 0) FMaxX = 1;
+  FMaxY = CanvasHeight() / s;
+  if (FMaxY == 0) FMaxY = 1;
+}
+
+std::int32_t TTurtle::GetProgress() const {
+  if (FCommandString.empty()) return 100;  // nothing left to do
+  return static_cast<std::int32_t>(static_cast<double>(FCommandIndex) /
+                                   static_cast<double>(FCommandString.size()) * 100.0);
+}
+
+void TTurtle::ClearCanvas() {
+  FCanvas->FillWhite();
+  ResetTurtle();
+}
+
+// Both passes: one message-pump call per command, the stop request tested at every
+// command, the stacks' error flag read after every command. The pump can run only at a
+// clock check, and only a pump can set the stop request, so runs of commands between two
+// checks go through a tight loop that tests nothing; the result is the same.
+template <bool Drawing>
+void TTurtle::RunPass() {
+  const char* const commands = FCommandString.data();
+  const std::size_t n = FCommandString.size();
+  std::size_t p = 0;        // commands executed
+  std::size_t started = 0;  // commands whose turn has come (the progress marker counts them)
+  bool stackError = false;
+  bool rangeError = false;
+  StackError();  // a fault left behind elsewhere is not this pass's
+
+  const int left = FCanvas->Left();
+  const int top = FCanvas->Top();
+  const auto mapX = [&](double x, int& px) { return ToPixel((x - FMinX) * FScale, left, px); };
+  const auto mapY = [&](double y, int& py) { return ToPixel((y - FMinY) * FScale, top, py); };
+
+  while (p < n && !stackError && !rangeError) {
+    std::size_t chunk = std::min<std::size_t>(n - p, platform::PumpCallsLeft() - 1);
+    if (chunk == 0 || FStopRequested) {
+      started = p + 1;
+      FCommandIndex = static_cast<std::int32_t>(started / 100 * 100);
+      platform::ProcessMessages();
+      if (FStopRequested) break;
+      chunk = 1;
+    } else {
+      platform::SkipPumpCalls(static_cast<std::uint32_t>(chunk));
+    }
+
+    // Hot state in locals; written back before anything that reads the members.
+    double x = FTurtleX, y = FTurtleY;
+    int dir = FDirection;
+    int sign = FStepSign;
+    int dirs = FNrOfDirections;
+    double minX = FMinX, maxX = FMaxX, minY = FMinY, maxY = FMaxY;
+    const auto store = [&] {
+      FTurtleX = x;
+      FTurtleY = y;
+      FDirection = static_cast<std::uint8_t>(dir);
+      FStepSign = static_cast<std::int8_t>(sign);
+    };
+    const auto load = [&] {
+      x = FTurtleX;
+      y = FTurtleY;
+      dir = FDirection;
+      sign = FStepSign;
+      dirs = FNrOfDirections;
+    };
+
+    const std::size_t end = p + chunk;
+    for (; p < end; ++p) {
+      switch (commands[p]) {
+        case 'F':
+        case 'f': {
+          x += sign * FCosTable[dir];
+          y += sign * FSinTable[dir];
+          if constexpr (Drawing) {
+            int px, py;
+            if (!mapX(x, px) || !mapY(y, py)) {
+              rangeError = true;
+              break;
+            }
+            if (commands[p] == 'F') {
+              FCanvas->LineTo(px, py);
+              ++FLinesDrawn;
+            } else {
+              FCanvas->MoveTo(px, py);
+            }
+          } else {
+            maxX = std::max(maxX, x);
+            minX = std::min(minX, x);
+            maxY = std::max(maxY, y);
+            minY = std::min(minY, y);
+          }
+          break;
+        }
+        case '+':
+          dir = dir == 0 ? dirs - 1 : dir - 1;
+          break;
+        case '-':
+          dir = (dir + 1) % dirs;
+          break;
+        case '|':
+          sign = -sign;
+          break;
+        case '[':
+        case ']':
+        case '<':
+        case '>':
+          store();
+          ExecuteCommand(commands[p]);
+          load();
+          if (StackError()) {
+            stackError = true;
+          } else if constexpr (Drawing) {
+            if (commands[p] == ']') {
+              int px, py;
+              if (!mapX(x, px) || !mapY(y, py)) rangeError = true;
+              else FCanvas->MoveTo(px, py);
+            }
+          }
+          break;
+        default:
+          break;
+      }
+      if (stackError || rangeError) {
+        ++p;
+        break;
+      }
+    }
+    store();
+    if constexpr (!Drawing) {
+      FMinX = minX;
+      FMaxX = maxX;
+      FMinY = minY;
+      FMaxY = maxY;
+    }
+    started = std::max(started, p);
+  }
+  FCommandIndex = static_cast<std::int32_t>(started / 100 * 100);
+
+  if (stackError || rangeError) {
+    FTurtleError = true;
+    FStatusText = stackError ? kStackErrorText : kRangeErrorText;
+  }
+}
+
+void TTurtle::Measure() {
+  ResetTurtle();
+  FPassDone = false;
+  FCommandIndex = 0;
+  FTurtleError = false;
+  FStatusText = "OK";
+  PushInt(FDirectionsStack, FNrOfDirections);
+  PushDouble(FRotationStack, FTurtleRotation);
+  FMinX = FMaxX = FMinY = FMaxY = 0;
+
+  RunPass<false>();
+
+  if (FMaxX == FMinX) FMaxX = FMinX + 1;
+  if (FMaxY == FMinY) FMaxY = FMinY + 1;
+  FTurtleRotation = PopDouble(FRotationStack);
+  const int restored = PopInt(FDirectionsStack);
+  StackError();
+  if (restored >= 1 && restored <= MaxDirections) {
+    FNrOfDirections = static_cast<DirCount>(restored);
+    BuildDirectionTables();
+  } else {
+    FTurtleError = true;
+    FStatusText = kRangeErrorText;
+  }
+  FPassDone = true;
+  ResetTurtle();
+}
+
+void TTurtle::Draw() {
+  FPassDone = false;
+  FCommandIndex = 0;
+  FTurtleError = false;
+  FStatusText = "OK";
+  FLinesDrawn = 0;
+  FScale = TurtleStep();
+  int px, py;
+  if (!ToPixel((FTurtleX - FMinX) * FScale, FCanvas->Left(), px) ||
+      !ToPixel((FTurtleY - FMinY) * FScale, FCanvas->Top(), py)) {
+    FTurtleError = true;
+    FStatusText = kRangeErrorText;
+    FPassDone = true;
+    return;
+  }
+  FCanvas->MoveTo(px, py);
+  RunPass<true>();
+  FPassDone = true;
+}
+
+}  // namespace ramiflor

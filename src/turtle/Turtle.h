@@ -1,0 +1,134 @@
+#pragma once
+// TTurtle: runs strings of one-character turtle commands over a fan of 1 to 50 directions,
+// measures the path and draws it scaled onto a canvas. Free of any UI toolkit: it draws
+// through TCanvas, which the picture surface of the windows implements.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "turtle/STACKS.h"
+
+namespace ramiflor {
+
+// What the turtle draws on. Coordinates are pixels of the canvas's parent: the canvas itself
+// sits at (Left, Top) with the size Width x Height.
+class TCanvas {
+ public:
+  virtual ~TCanvas() = default;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  virtual int Left() const { return 0; }
+  virtual int Top() const { return 0; }
+  // Moves the pen without drawing.
+  virtual void MoveTo(int x, int y) = 0;
+  // Draws a line with the pen from its position to (x, y), the end pixel excluded, and
+  // leaves the pen there.
+  virtual void LineTo(int x, int y) = 0;
+  // Paints the whole canvas white.
+  virtual void FillWhite() = 0;
+};
+
+// Number of directions: 1 to 50, held in 8 bits.
+using DirCount = std::uint8_t;
+
+class TTurtle {
+ public:
+  static constexpr int MaxDirections = 50;
+
+  explicit TTurtle(TCanvas* canvas = nullptr);
+  TTurtle(const TTurtle&) = delete;
+  TTurtle& operator=(const TTurtle&) = delete;
+
+  TCanvas* Canvas() const { return FCanvas; }
+  // A null canvas detaches the turtle: it then draws on nothing of size 0 x 0.
+  void SetCanvas(TCanvas* canvas) { FCanvas = canvas ? canvas : NoCanvas(); }
+
+  // ---- The fan of directions ---------------------------------------------------------
+  DirCount NrOfDirections() const { return FNrOfDirections; }
+  // Accepts 1 to 50 (clearing the error and rebuilding the tables); any other value keeps
+  // the old fan and reports the illegal number through TurtleError and StatusText.
+  void SetNrOfDirections(DirCount v);
+  double TurtleRotation() const { return FTurtleRotation; }
+  // Folds r into [0, 2 pi) and rebuilds the tables.
+  void SetTurtleRotation(double r);
+
+  // ---- One command and the turtle's state --------------------------------------------
+  void ExecuteCommand(char ch);
+  void ResetTurtle();
+  void ClearError();
+  void Release();
+
+  double TurtleX() const { return FTurtleX; }
+  double TurtleY() const { return FTurtleY; }
+  std::uint8_t Direction() const { return FDirection; }
+  std::int8_t StepSign() const { return FStepSign; }
+  bool TurtleError() const { return FTurtleError; }
+  const std::string& StatusText() const { return FStatusText; }
+
+  // ---- The passes ------------------------------------------------------------------------
+  void SetCommandString(std::string s) { FCommandString = std::move(s); }
+  const std::string& CommandString() const { return FCommandString; }
+  // Runs every command without drawing and records the extents of the path.
+  void Measure();
+  // Runs every command again and draws the path, scaled to the canvas's current size.
+  void Draw();
+  // Percentage of the commands of the pass under way (moves every 100 commands).
+  std::int32_t GetProgress() const;
+  void SetStopRequest(bool b) { FStopRequested = b; }
+  void Stop() { FStopRequested = true; }
+  bool StopRequested() const { return FStopRequested; }
+  bool PassDone() const { return FPassDone; }
+  // Paints the canvas white and resets the turtle.
+  void ClearCanvas();
+
+  // Pixels per step for the measured extents and the canvas's current size.
+  double TurtleStep() const;
+  void SetTurtleStep(double s);
+
+  double MinX() const { return FMinX; }
+  double MaxX() const { return FMaxX; }
+  double MinY() const { return FMinY; }
+  double MaxY() const { return FMaxY; }
+  double Scale() const { return FScale; }
+  std::int32_t CommandIndex() const { return FCommandIndex; }
+  // Lines drawn by the last drawing pass.
+  std::int64_t LinesDrawn() const { return FLinesDrawn; }
+
+ private:
+  template <bool Drawing>
+  void RunPass();
+  void BuildDirectionTables();
+  void Fold(int newDirections);
+  int CanvasWidth() const { return FCanvas->Width(); }
+  int CanvasHeight() const { return FCanvas->Height(); }
+  static TCanvas* NoCanvas();
+
+  TCanvas* FCanvas;
+  double FTurtleX = 0;
+  double FTurtleY = 0;
+  std::uint8_t FDirection = 0;
+  std::int8_t FStepSign = 1;
+  bool FTurtleError = false;
+  std::string FStatusText = "OK";
+  bool FStopRequested = false;
+  bool FPassDone = true;
+  std::string FCommandString;
+  std::int32_t FCommandIndex = 0;
+  std::array<double, MaxDirections> FCosTable{};
+  std::array<double, MaxDirections> FSinTable{};
+  DirCount FNrOfDirections = MaxDirections;
+  double FTurtleRotation = 0;
+  double FMinX = 0, FMaxX = 1, FMinY = 0, FMaxY = 1;
+  DoubleStack FRotationStack;
+  IntStack FDirectionsStack;
+  double FScale = 1.0;
+  DoubleStack FPositionStack;
+  IntStack FStateStack;
+  std::int64_t FLinesDrawn = 0;
+};
+
+// Folds an angle into [0, 2 pi).
+double NormalizeAngle(double a);
+
+}  // namespace ramiflor

@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "platform/MessagePump.h"
+#include "turtle/Turtle.h"
+
+namespace ramiflor {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// Records what the turtle asks of its canvas.
+class RecordingCanvas final : public TCanvas {
+ public:
+  RecordingCanvas(int w, int h, int left = 0, int top = 0) : w_(w), h_(h), l_(left), t_(top) {}
+  int Width() const override { return w_; }
+  int Height() const override { return h_; }
+  int Left() const override { return l_; }
+  int Top() const override { return t_; }
+  void MoveTo(int x, int y) override { moves.push_back({x, y}); pen = {x, y}; }
+  void LineTo(int x, int y) override {
+    lines.push_back({pen.first, pen.second, x, y});
+    pen = {x, y};
+  }
+  void FillWhite() override { ++fills; }
+
+  struct Line {
+    int x0, y0, x1, y1;
+    bool operator==(const Line&) const = default;
+  };
+  std::vector<std::pair<int, int>> moves;
+  std::vector<Line> lines;
+  std::pair<int, int> pen{0, 0};
+  int fills = 0;
+
+ private:
+  int w_, h_, l_, t_;
+};
+
+struct PumpGuard {
+  ~PumpGuard() { platform::SetMessagePump({}); }
+};
+
+void Execute(TTurtle& t, const std::string& commands) {
+  for (char c : commands) t.ExecuteCommand(c);
+}
+
+TEST(TurtleFan, IllegalNumbersOfDirectionsKeepTheOldFan) {
+  TTurtle t;
+  EXPECT_EQ(t.NrOfDirections(), 50);
+  t.SetNrOfDirections(4);
+  for (DirCount bad : {DirCount(0), DirCount(51), DirCount(255)}) {
+    t.SetNrOfDirections(bad);
+    EXPECT_TRUE(t.TurtleError());
+    EXPECT_EQ(t.StatusText(), "Turtle Error : Illegal number of turtle directions: " +
+                                  std::to_string(bad) + ".\r\nMust be in range of 1 to 50.");
+    EXPECT_EQ(t.NrOfDirections(), 4);
+  }
+  t.SetNrOfDirections(6);
+  EXPECT_FALSE(t.TurtleError());
+  EXPECT_EQ(t.StatusText(), "OK");
+}
+
+TEST(TurtleCommands, HeadingsTurnsAndSteps) {
+  TTurtle t;
+  t.SetNrOfDirections(4);
+  // Right, down, left, up on the surface (y grows downward).
+  const double expect[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+  for (int d = 0; d < 4; ++d) {
+    t.ResetTurtle();
+    for (int k = 0; k < d; ++k) t.ExecuteCommand('-');
+    t.ExecuteCommand('F');
+    EXPECT_NEAR(t.TurtleX(), expect[d][0], 1e-12) << d;
+    EXPECT_NEAR(t.TurtleY(), expect[d][1], 1e-12) << d;
+  }
+  t.ResetTurtle();
+  t.ExecuteCommand('+');
+  EXPECT_EQ(t.Direction(), 3);
+  t.ExecuteCommand('-');
+  EXPECT_EQ(t.Direction(), 0);
+
+  t.ResetTurtle();
+  Execute(t, "F|F");
+  EXPECT_NEAR(t.TurtleX(), 0, 1e-12);
+  Execute(t, "|F");
+  EXPECT_NEAR(t.TurtleX(), 1, 1e-12);
+
+  t.ResetTurtle();
+  Execute(t, "F[F+F]");
+  EXPECT_NEAR(t.TurtleX(), 1, 1e-12);
+  EXPECT_NEAR(t.TurtleY(), 0, 1e-12);
+  EXPECT_EQ(t.Direction(), 0);
+
+  t.ResetTurtle();
+  Execute(t, "XG0 7");  // not commands
+  EXPECT_EQ(t.TurtleX(), 0);
+  EXPECT_EQ(t.Direction(), 0);
+}
+
+TEST(TurtleCommands, OneDirectionAndTheFoldCommands) {
+  TTurtle t;
+  t.SetNrOfDirections(1);
+  Execute(t, "+-");
+  EXPECT_EQ(t.Direction(), 0);
+  t.ExecuteCommand('<');
+  EXPECT_EQ(t.NrOfDirections(), 50);
+  t.SetNrOfDirections(1);
+  t.ExecuteCommand('>');
+  EXPECT_EQ(t.NrOfDirections(), 2);
+  t.SetNrOfDirections(50);
+  t.ExecuteCommand('>');
+  EXPECT_EQ(t.NrOfDirections(), 1);
+
+  // The heading survives a fold: 120 degrees, then a turn of 72.
+  t.SetNrOfDirections(6);
+  t.ResetTurtle();
+  Execute(t, "--<");
+  EXPECT_NEAR(t.TurtleRotation(), 2 * kPi / 3, 1e-12);
+  EXPECT_EQ(t.NrOfDirections(), 5);
+  EXPECT_EQ(t.Direction(), 0);
+  Execute(t, "-F");
+  const double a = 2 * kPi / 3 + 2 * kPi / 5;
+  EXPECT_NEAR(t.TurtleX(), std::cos(a), 1e-12);
+  EXPECT_NEAR(t.TurtleY(), std::sin(a), 1e-12);
+}
+
+TEST(TurtleCommands, UnmatchedCloseBracketEmptiesTheTurtle) {
+  TTurtle t;
+  StackError();
+  Execute(t, "F]");
+  EXPECT_EQ(t.StepSign(), 0);
+  EXPECT_EQ(t.Direction(), 0);
+  EXPECT_EQ(t.TurtleX(), 0);
+  EXPECT_TRUE(StackError());
+  EXPECT_FALSE(StackError());  // reading clears it
+}
+
+TEST(TurtleRotation, FoldedIntoOneTurnEvenFromFarAway) {
+  TTurtle t;
+  t.SetTurtleRotation(-kPi / 2);
+  EXPECT_NEAR(t.TurtleRotation(), 3 * kPi / 2, 1e-12);
+  t.SetTurtleRotation(1e300);  // must not hang
+  EXPECT_GE(t.TurtleRotation(), 0);
+  EXPECT_LT(t.TurtleRotation(), 2 * kPi);
+}
+
+TEST(TurtlePasses, MeasureRecordsExtentsAndDrawFitsThemToTheCanvas) {
+  RecordingCanvas canvas(300, 200);
+  TTurtle t(&canvas);
+  t.SetNrOfDirections(4);
+  t.SetCommandString("FFF");
+  t.Measure();
+  EXPECT_FALSE(t.TurtleError());
+  EXPECT_EQ(t.MinX(), 0);
+  EXPECT_NEAR(t.MaxX(), 3, 1e-12);
+  EXPECT_EQ(t.MinY(), 0);
+  EXPECT_EQ(t.MaxY(), 1);  // a zero span becomes one step
+  EXPECT_DOUBLE_EQ(t.TurtleStep(), std::min(300 / 3.0, 200 / 1.0) * 0.97);
+  EXPECT_TRUE(t.PassDone());
+
+  t.ResetTurtle();
+  t.Draw();
+  ASSERT_EQ(canvas.lines.size(), 3u);
+  EXPECT_EQ(canvas.moves.front(), std::make_pair(0, 0));
+  EXPECT_EQ(canvas.lines[2], (RecordingCanvas::Line{194, 0, 291, 0}));  // trunc(3 * 97)
+  EXPECT_EQ(t.LinesDrawn(), 3);
+}
+
+TEST(TurtlePasses, EmptyStringAndOffsetCanvas) {
+  RecordingCanvas canvas(100, 100, 7, 9);
+  TTurtle t(&canvas);
+  t.SetCommandString("");
+  t.Measure();
+  EXPECT_EQ(t.MinX(), 0);
+  EXPECT_EQ(t.MaxX(), 1);
+  EXPECT_EQ(t.MinY(), 0);
+  EXPECT_EQ(t.MaxY(), 1);
+  t.Draw();
+  EXPECT_TRUE(canvas.lines.empty());
+  EXPECT_EQ(canvas.moves, (std::vector<std::pair<int, int>>{{7, 9}}));
+}
+
+TEST(TurtlePasses, StackErrorEndsBothPassesKeepingWhatCameBefore) {
+  RecordingCanvas canvas(100, 100);
+  TTurtle t(&canvas);
+  t.SetNrOfDirections(4);
+  t.SetCommandString("F]FFFF");
+  t.Measure();
+  EXPECT_TRUE(t.TurtleError());
+  EXPECT_EQ(t.StatusText(), "Turtle stack error");
+  EXPECT_NEAR(t.MaxX(), 1, 1e-12);  // extents of the command before
+  t.ClearError();
+  t.ResetTurtle();
+  t.Draw();
+  EXPECT_TRUE(t.TurtleError());
+  EXPECT_EQ(t.StatusText(), "Turtle stack error");
+  EXPECT_EQ(canvas.lines.size(), 1u);
+
+  // More "[" than "]" is no fault; a fault in one turtle is not seen by another.
+  TTurtle other(&canvas);
+  other.SetCommandString("[[[F");
+  other.Measure();
+  EXPECT_FALSE(other.TurtleError());
+}
+
+TEST(TurtlePasses, StopRequestEndsThePassQuietly) {
+  RecordingCanvas canvas(100, 100);
+  TTurtle t(&canvas);
+  t.SetCommandString("FFFF");
+  t.SetStopRequest(true);
+  t.Measure();
+  EXPECT_FALSE(t.TurtleError());
+  EXPECT_EQ(t.MaxX(), 1);  // no command ran: the empty extents
+  t.Draw();
+  EXPECT_TRUE(canvas.lines.empty());
+  EXPECT_TRUE(t.PassDone());
+}
+
+TEST(TurtlePasses, ProgressMovesEveryHundredCommandsAndStopLandsAtOnce) {
+  PumpGuard guard;
+  RecordingCanvas canvas(100, 100);
+  TTurtle t(&canvas);
+  t.SetCommandString(std::string(250, 'F'));
+  std::vector<int> progress;
+  int calls = 0;
+  platform::SetMessagePumpEveryCall([&] {
+    ++calls;
+    progress.push_back(t.GetProgress());
+    EXPECT_FALSE(t.PassDone());
+  });
+  t.Measure();
+  EXPECT_EQ(calls, 250);
+  EXPECT_EQ(progress[98], 0);    // command 99
+  EXPECT_EQ(progress[99], 40);   // command 100
+  EXPECT_EQ(progress[199], 80);  // command 200
+  EXPECT_EQ(progress.back(), 80);
+  EXPECT_EQ(t.GetProgress(), 80);
+
+  // A Stop from the pump (the progress dialog's Cancel) ends the drawing at that command.
+  calls = 0;
+  platform::SetMessagePumpEveryCall([&] {
+    if (++calls == 120) t.Stop();
+  });
+  t.ResetTurtle();
+  t.Draw();
+  EXPECT_EQ(canvas.lines.size(), 119u);
+  EXPECT_FALSE(t.TurtleError());
+  t.SetStopRequest(false);
+}
+
+TEST(TurtlePasses, ThrottledPumpStopsWhereThePerCommandCallsWould) {
+  PumpGuard guard;
+  RecordingCanvas canvas(100, 100);
+  TTurtle t(&canvas);
+  t.SetNrOfDirections(4);
+  t.SetCommandString(std::string(1000, 'F'));
+  platform::SetMessagePump([&] { t.Stop(); }, platform::PumpSettings{37, 0});
+  t.Measure();
+  EXPECT_NEAR(t.MaxX(), 36, 1e-9);  // 36 commands ran before the 37th call
+}
+
+TEST(TurtlePasses, FoldsInAStringChangeTheFanOfTheNextDrawing) {
+  RecordingCanvas canvas(100, 100);
+  TTurtle t(&canvas);
+  t.SetNrOfDirections(4);
+  t.SetCommandString("F<F");
+  t.Measure();
+  EXPECT_EQ(t.NrOfDirections(), 4);  // measuring restores the fan
+  t.ResetTurtle();
+  t.Draw();
+  EXPECT_EQ(t.NrOfDirections(), 3);  // drawing keeps what "<" made of it
+}
+
+TEST(TurtleStep, WritingSetsExtentsThatYieldTheStep) {
+  RecordingCanvas canvas(200, 100);
+  TTurtle t(&canvas);
+  t.SetTurtleStep(4);
+  EXPECT_DOUBLE_EQ(t.TurtleStep(), 0.97 * 4);
+  t.SetTurtleStep(0);
+  EXPECT_EQ(t.MaxX(), 1);
+  RecordingCanvas flat(0, 100);
+  TTurtle z(&flat);
+  z.SetCommandString("F+F");
+  z.Measure();
+  EXPECT_EQ(z.TurtleStep(), 0);
+  z.ResetTurtle();
+  z.Draw();
+  for (const auto& l : flat.lines) EXPECT_EQ(l, (RecordingCanvas::Line{0, 0, 0, 0}));
+}
+
+TEST(TurtlePasses, HostileStringsNeverHarm) {
+  RecordingCanvas canvas(64, 48);
+  TTurtle t(&canvas);
+  std::string every;
+  for (int c = 0; c < 256; ++c) every += static_cast<char>(c);
+  const std::string cases[] = {
+      std::string(5000, ']'),
+      std::string(5000, '['),
+      every + every,
+      std::string(300, '<') + "F" + std::string(300, '>') + "F",
+      std::string(100000, 'F'),
+  };
+  for (const auto& s : cases) {
+    t.SetNrOfDirections(7);
+    t.SetCommandString(s);
+    t.Measure();
+    t.ClearError();
+    t.ResetTurtle();
+    t.Draw();
+    t.ClearError();
+    EXPECT_TRUE(t.PassDone());
+    EXPECT_GE(t.NrOfDirections(), 1);
+    EXPECT_LE(t.NrOfDirections(), 50);
+  }
+}
+
+}  // namespace
+}  // namespace ramiflor
