@@ -272,22 +272,58 @@ void TTurtle::RunPass() {
         case '|':
           sign = -sign;
           break;
-        case '[':
-        case ']':
+        case '[': {
+          // Branches are frequent in plants: push in place while there is room.
+          auto& positions = FPositionStack.Items;
+          auto& states = FStateStack.Items;
+          if (positions.size() + 2 <= positions.capacity() &&
+              states.size() + 2 <= states.capacity()) {
+            positions.push_back(x);
+            positions.push_back(y);
+            states.push_back(dir);
+            states.push_back(sign);
+            break;
+          }
+          store();
+          ExecuteCommand('[');
+          load();
+          if (StackError()) stackError = true;
+          break;
+        }
+        case ']': {
+          auto& positions = FPositionStack.Items;
+          auto& states = FStateStack.Items;
+          if (positions.size() >= 2 && states.size() >= 2) {
+            sign = states.back();
+            states.pop_back();
+            dir = states.back();
+            states.pop_back();
+            y = positions.back();
+            positions.pop_back();
+            x = positions.back();
+            positions.pop_back();
+          } else {
+            store();
+            ExecuteCommand(']');
+            load();
+            if (StackError()) {
+              stackError = true;
+              break;
+            }
+          }
+          if constexpr (Drawing) {
+            int px, py;
+            if (!mapX(x, px) || !mapY(y, py)) rangeError = true;
+            else FCanvas->MoveTo(px, py);
+          }
+          break;
+        }
         case '<':
         case '>':
           store();
           ExecuteCommand(commands[p]);
           load();
-          if (StackError()) {
-            stackError = true;
-          } else if constexpr (Drawing) {
-            if (commands[p] == ']') {
-              int px, py;
-              if (!mapX(x, px) || !mapY(y, py)) rangeError = true;
-              else FCanvas->MoveTo(px, py);
-            }
-          }
+          if (StackError()) stackError = true;
           break;
         default:
           break;
