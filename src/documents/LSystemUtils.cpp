@@ -152,6 +152,26 @@ StringList JoinBlocks(const TBlockList& blocks) {
   return lines;
 }
 
+StringList NewLSystemLines(TDocumentKind kind, const std::string& name,
+                           const std::string& directions, const std::string& iterations,
+                           const std::string& axiom, const StringList& rules, int tabSize) {
+  const bool fractInt = kind == dkFractInt;
+  StringList raw;
+  raw.push_back((name.empty() ? std::string("New Lsystem") : name) + "{");
+  raw.push_back((fractInt ? "\tAngle " : "\tDirs = ") + directions);
+  raw.push_back((fractInt ? "\tAxiom " : "\tAxiom = ") + axiom);
+  if (!fractInt) raw.push_back("\t#Iterations = " + iterations);
+  if (rules.empty()) raw.push_back("\t;To Do: Define rules here:");
+  for (const auto& rule : rules) raw.push_back("\t" + rule);
+  raw.push_back("");
+  raw.push_back(name.empty() ? std::string("}") : "};" + name);
+  StringList lines;
+  lines.reserve(raw.size());
+  for (const auto& line : raw)
+    lines.push_back(line.find('\t') == std::string::npos ? line : ExpandTabs(line, tabSize));
+  return lines;
+}
+
 TDirectives ReadDirectives(const StringList& block) {
   TDirectives result;
   for (const std::string& line : block) {

@@ -63,6 +63,17 @@ int ScanBlocks(const StringList& lines, TBlockList& blocks, StringList& names, i
 // The lines of all blocks in order: the text Save writes.
 StringList JoinBlocks(const TBlockList& blocks);
 
+// ---- New L-systems -----------------------------------------------------------------------
+
+// The lines of a new L-system in the syntax of the kind (the native template for any kind
+// but FractInt), tabs already expanded with tabSize: the header, directions, axiom, the
+// iterations directive (native only), one line per rule (or a "To Do" comment when there is
+// none), an empty line and the closing line.
+StringList NewLSystemLines(TDocumentKind kind, const std::string& name,
+                           const std::string& directions, const std::string& iterations,
+                           const std::string& axiom, const StringList& rules,
+                           int tabSize = DefaultTabSize);
+
 // ---- Directives ------------------------------------------------------------------------
 
 // The range of the iterations box's up-down control.

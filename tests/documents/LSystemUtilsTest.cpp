@@ -86,3 +86,20 @@ TEST(Directives, IterationsDirectiveAndItsWarnings) {
 
 }  // namespace
 }  // namespace ramiflor
+
+namespace ramiflor {
+namespace {
+
+TEST(Templates, NativeAndFractIntLinesOfANewLSystem) {
+  EXPECT_EQ(NewLSystemLines(dkNative, "Koch", "4", "3", "F", {"F = F+F-F-F+F"}),
+            (StringList{"Koch{", "   Dirs = 4", "   Axiom = F", "   #Iterations = 3",
+                        "   F = F+F-F-F+F", "", "};Koch"}));
+  EXPECT_EQ(NewLSystemLines(dkNative, "", "6", "2", "X", {}),
+            (StringList{"New Lsystem{", "   Dirs = 6", "   Axiom = X", "   #Iterations = 2",
+                        "   ;To Do: Define rules here:", "", "}"}));
+  EXPECT_EQ(NewLSystemLines(dkFractInt, "Bush", "8", "5", "F", {"F = FF", "X = F[+X]"}, 2),
+            (StringList{"Bush{", "  Angle 8", "  Axiom F", "  F = FF", "  X = F[+X]", "", "};Bush"}));
+}
+
+}  // namespace
+}  // namespace ramiflor

@@ -1,0 +1,5 @@
+#include "assistant/LsystemAssistant.h"
+
+namespace ramiflor {
+TfrmLsystemAssistant* frmLsystemAssistant = nullptr;
+}

@@ -1,0 +1,729 @@
+#include "documents/MDIEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include "assistant/LsystemAssistant.h"
+#include "documents/ProgramEditor.h"
+#include "platform/Dialogs.h"
+#include "platform/Help.h"
+#include "platform/Registry.h"
+#include "platform/Screen.h"
+#include "platform/TUpDown.h"
+#include "shell/LSystemTypes.h"
+
+namespace ramiflor {
+
+bool SaveAsUntitled = false;
+
+namespace {
+constexpr const char* kUntitled = "Untitled.lin";
+
+QPushButton* Button(const QString& caption, const QString& hint, QWidget* parent) {
+  auto* b = new QPushButton(caption, parent);
+  b->setToolTip(hint);
+  b->setStatusTip(hint);
+  return b;
+}
+
+QAction* MenuItem(QMenu* menu, const QString& caption, const QKeySequence& shortcut = {}) {
+  QAction* a = menu->addAction(caption);
+  if (!shortcut.isEmpty()) a->setShortcut(shortcut);
+  return a;
+}
+
+bool StartsWithUntitled(const QString& name) {
+  return name.toUpper().startsWith("UNTITLED");
+}
+}  // namespace
+
+TEditForm::TEditForm(TEditFormHost* host, QWidget* parent) : QWidget(parent), FHost(host) {
+  setAttribute(Qt::WA_DeleteOnClose);
+
+  Editor = new TProgramEditor(this);
+  Editor->setToolTip("Edit Lsystem");
+  Editor->setStatusTip("Edit Lsystem");
+  Editor->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  Editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  {
+    QFont font("Courier");
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPixelSize(11);
+    if (!QFontInfo(font).fixedPitch()) font.setFamily("Monospace");
+    Editor->setFont(font);
+  }
+  Editor->SetTabSize(3);
+
+  memoErrors = new QPlainTextEdit(this);
+  memoErrors->setReadOnly(true);
+  memoErrors->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memoErrors->setToolTip("Displays results of syntax check on Lsystem in editor");
+  memoErrors->setStatusTip(memoErrors->toolTip());
+
+  groupBoxControls = new QGroupBox(" Controls ", this);
+  lblLSystems = new QLabel("L-Systems:", groupBoxControls);
+  lblLSystems->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  lblNrLSystems = new QLabel("(none)", groupBoxControls);
+  lblNrLSystems->setAlignment(Qt::AlignCenter);
+  LSystemList = new QComboBox(groupBoxControls);
+  LSystemList->setEditable(false);
+  LSystemList->setToolTip("Select Lsystem from list");
+  LSystemList->setStatusTip(LSystemList->toolTip());
+  LSystemList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  LSystemList->setMinimumContentsLength(18);
+  btnSyntaxCheck = Button("&Syntax Check", "Check syntax of Lsystem in editor", groupBoxControls);
+  btnRun = Button("Run &Turtle", "Expand Lsystem in editor and send result to turtle",
+                  groupBoxControls);
+  PanelIterations = new QFrame(groupBoxControls);
+  Label1 = new QLabel("Number of", PanelIterations);
+  Label2 = new QLabel("&Iterations:", PanelIterations);
+  EditNrOfIterations = new QLineEdit("1", PanelIterations);
+  EditNrOfIterations->setMaxLength(2);
+  EditNrOfIterations->setFixedWidth(EditNrOfIterations->fontMetrics().horizontalAdvance("000") + 10);
+  Label2->setBuddy(EditNrOfIterations);
+  UpDown1 = new platform::TUpDown(PanelIterations);
+  UpDown1->SetRange(1, 99);
+  UpDown1->SetAssociate(EditNrOfIterations);
+  UpDown1->SetPosition(1);
+  for (QWidget* w : {static_cast<QWidget*>(PanelIterations), static_cast<QWidget*>(EditNrOfIterations),
+                     static_cast<QWidget*>(UpDown1), static_cast<QWidget*>(Label1),
+                     static_cast<QWidget*>(Label2)}) {
+    w->setToolTip("Set number of iterations for Lsystem expansion");
+    w->setStatusTip(w->toolTip());
+  }
+  {
+    QFont f = PanelIterations->font();
+    f.setPixelSize(13);
+    PanelIterations->setFont(f);
+    auto* labels = new QVBoxLayout;
+    labels->setSpacing(0);
+    labels->addWidget(Label1);
+    labels->addWidget(Label2);
+    auto* row = new QHBoxLayout(PanelIterations);
+    row->setContentsMargins(2, 0, 2, 0);
+    row->addLayout(labels);
+    row->addWidget(EditNrOfIterations);
+    row->addWidget(UpDown1);
+  }
+  btnAddNew = Button("&Add New", "Add new Lsystem to document", groupBoxControls);
+  btnRemove = Button("&Remove", "Delete Lsystem in editor", groupBoxControls);
+  btnClose = Button("&Close", "Close this Lsystem document", groupBoxControls);
+
+  auto* grid = new QGridLayout(groupBoxControls);
+  grid->addWidget(lblLSystems, 0, 0);
+  grid->addWidget(LSystemList, 0, 1, 1, 2);
+  grid->addWidget(lblNrLSystems, 0, 3);
+  grid->addWidget(btnSyntaxCheck, 1, 0);
+  grid->addWidget(btnRun, 1, 1);
+  grid->addWidget(PanelIterations, 1, 2, 1, 2);
+  grid->addWidget(btnAddNew, 2, 0);
+  grid->addWidget(btnRemove, 2, 1);
+  grid->addWidget(btnClose, 2, 2, 1, 2);
+
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setSizeGripEnabled(false);
+  StatusPanel0 = new QLabel(StatusBar1);
+  StatusPanel1 = new QLabel(StatusBar1);
+  StatusPanel0->setMinimumWidth(300);
+  StatusPanel1->setMinimumWidth(50);
+  StatusBar1->addWidget(StatusPanel0, 6);
+  StatusBar1->addWidget(StatusPanel1, 1);
+
+  // Menus: the frame shows them in its menu bar while this window is active.
+  File1 = new QMenu("&File", this);
+  New1 = MenuItem(File1, "&New", QKeySequence("Ctrl+N"));
+  Open1 = MenuItem(File1, "&Open...", QKeySequence("Ctrl+O"));
+  Close1 = MenuItem(File1, "&Close");
+  Save1 = MenuItem(File1, "&Save", QKeySequence("Ctrl+S"));
+  Saveas1 = MenuItem(File1, "Save &as...");
+  Print1 = MenuItem(File1, "&Print", QKeySequence("Ctrl+P"));
+  Printersetup1 = MenuItem(File1, "Printer setup...", QKeySequence("Shift+Ctrl+P"));
+  File1->addSeparator();
+  Exit1 = MenuItem(File1, "E&xit");
+  Edit1 = new QMenu("&Edit", this);
+  Cut1 = MenuItem(Edit1, "Cu&t", QKeySequence("Ctrl+X"));
+  Copy1 = MenuItem(Edit1, "&Copy", QKeySequence("Ctrl+C"));
+  Paste1 = MenuItem(Edit1, "&Paste", QKeySequence("Ctrl+V"));
+  Delete1 = MenuItem(Edit1, "De&lete", QKeySequence("Ctrl+D"));
+  Edit1->addSeparator();
+  Selectall1 = MenuItem(Edit1, "Select &all", QKeySequence("Ctrl+A"));
+  PopupMenu1 = new QMenu(this);
+  PopupCut = MenuItem(PopupMenu1, "Cu&t");
+  PopupCopy = MenuItem(PopupMenu1, "&Copy");
+  PopupPaste = MenuItem(PopupMenu1, "&Paste");
+  // The editor handles its own clipboard keys; the menu's shortcuts serve the rest of the
+  // window and show the keys in the menu.
+  for (QAction* a : {Cut1, Copy1, Paste1, Selectall1}) a->setShortcutContext(Qt::WidgetShortcut);
+
+  connect(New1, &QAction::triggered, this, [this] {
+    CommitIfModified();
+    if (FHost) FHost->New1Click();
+  });
+  connect(Open1, &QAction::triggered, this, [this] {
+    CommitIfModified();
+    if (FHost) FHost->Open1Click();
+  });
+  connect(Exit1, &QAction::triggered, this, [this] {
+    CommitIfModified();
+    if (FHost) FHost->Exit1Click();
+  });
+  const auto close = [this] {
+    CommitIfModified();
+    emit closeRequested();
+  };
+  connect(Close1, &QAction::triggered, this, close);
+  connect(btnClose, &QPushButton::clicked, this, close);
+  connect(Save1, &QAction::triggered, this, [this] { Save1Click(); });
+  connect(Saveas1, &QAction::triggered, this, [this] { Saveas1Click(); });
+  connect(Print1, &QAction::triggered, this, &TEditForm::Print1Click);
+  connect(Printersetup1, &QAction::triggered, this, &TEditForm::Printersetup1Click);
+  connect(Edit1, &QMenu::aboutToShow, this, &TEditForm::Edit1Click);
+  connect(PopupMenu1, &QMenu::aboutToShow, this, &TEditForm::Edit1Click);
+  for (QAction* a : {Cut1, PopupCut}) connect(a, &QAction::triggered, Editor, &QPlainTextEdit::cut);
+  for (QAction* a : {Copy1, PopupCopy})
+    connect(a, &QAction::triggered, Editor, &QPlainTextEdit::copy);
+  for (QAction* a : {Paste1, PopupPaste})
+    connect(a, &QAction::triggered, this, &TEditForm::Paste1Click);
+  connect(Delete1, &QAction::triggered, this,
+          [this] { Editor->textCursor().removeSelectedText(); });
+  connect(Selectall1, &QAction::triggered, Editor, &QPlainTextEdit::selectAll);
+  Editor->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(Editor, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { PopupMenu1->exec(Editor->mapToGlobal(p)); });
+
+  connect(Editor, &TProgramEditor::exited, this, &TEditForm::EditorExit);
+  connect(Editor, &TProgramEditor::keyReleased, this, [this] { UpdateStatus(); });
+  connect(Editor, &TProgramEditor::mouseReleased, this, [this] { UpdateStatus(); });
+  connect(LSystemList, &QComboBox::activated, this, &TEditForm::LSystemListChange);
+  connect(btnSyntaxCheck, &QPushButton::clicked, this, &TEditForm::btnSyntaxCheckClick);
+  ConnectRun();
+  connect(btnAddNew, &QPushButton::clicked, this, &TEditForm::btnAddNewClick);
+  connect(btnRemove, &QPushButton::clicked, this, &TEditForm::btnRemoveClick);
+
+  FormCreate();
+}
+
+TEditForm::~TEditForm() = default;
+
+void TEditForm::FormCreate() {
+  platform::SetHelpContext(this, 3);
+  platform::SetHelpContext(LSystemList, 17);
+  platform::SetHelpContext(btnRemove, 19);
+  platform::SetHelpContext(btnSyntaxCheck, 23);
+  platform::SetHelpContext(btnRun, 24);
+  platform::SetHelpContext(Editor, 33);
+  platform::SetHelpContext(btnClose, 44);
+  for (QWidget* w : {static_cast<QWidget*>(PanelIterations),
+                     static_cast<QWidget*>(EditNrOfIterations), static_cast<QWidget*>(UpDown1)})
+    platform::SetHelpContext(w, 54);
+  platform::SetHelpContext(memoErrors, 55);
+  platform::SetHelpContext(btnAddNew, 72);
+
+  for (QLabel* l : {Label1, Label2, lblLSystems}) {
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+  }
+
+  // Design sizes, on a screen 768 pixels high; larger screens scale them and the fonts.
+  int height = 413;
+  FDesignMemoHeight = 64;
+  groupBoxControls->adjustSize();
+  FDesignGroupHeight = groupBoxControls->sizeHint().height();
+  const int screenHeight = platform::ScreenHeight();
+  if (screenHeight != ReferenceScreenHeight && screenHeight > 0) {
+    const float f = static_cast<float>(screenHeight) / ReferenceScreenHeight;
+    QFont font = this->font();
+    if (font.pointSizeF() > 0) font.setPointSizeF(static_cast<int>(font.pointSizeF() * f));
+    setFont(font);
+    QFont editorFont = Editor->font();
+    editorFont.setPixelSize(static_cast<int>(editorFont.pixelSize() * f));
+    Editor->setFont(editorFont);
+    QFont panelFont = PanelIterations->font();
+    panelFont.setPixelSize(static_cast<int>(panelFont.pixelSize() * f));
+    PanelIterations->setFont(panelFont);
+    height = static_cast<int>(height * f);
+    FDesignMemoHeight = static_cast<int>(FDesignMemoHeight * f);
+    StatusPanel0->setMinimumWidth(static_cast<int>(300 * f));
+    StatusPanel1->setMinimumWidth(static_cast<int>(50 * f));
+    groupBoxControls->adjustSize();
+    FDesignGroupHeight = groupBoxControls->sizeHint().height();
+  }
+  const int width = groupBoxControls->sizeHint().width() + 24;
+  setMinimumSize(width / 2, FDesignGroupHeight + FDesignMemoHeight + 80);
+  resize(std::max(width, 470), height);
+
+  SetCaption(kUntitled);
+  SetDocumentKind(dkNative);
+  UpdateLSystemCount();
+  FormResize();
+}
+
+void TEditForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FormResize();
+}
+
+// The editor stays at the top and takes the height that the error pane and the controls
+// leave; the status bar stands below the controls.
+void TEditForm::FormResize() {
+  const int w = width(), h = height();
+  const int margin = 4;
+  const int statusHeight = StatusBar1->sizeHint().height();
+  StatusBar1->setGeometry(0, h - statusHeight, w, statusHeight);
+  const int groupHeight = FDesignGroupHeight;
+  const int groupTop = h - statusHeight - groupHeight - margin;
+  groupBoxControls->setGeometry(margin, groupTop, w - 2 * margin, groupHeight);
+  const int memoTop = groupTop - FDesignMemoHeight - margin;
+  memoErrors->setGeometry(margin, memoTop, w - 2 * margin, FDesignMemoHeight);
+  Editor->setGeometry(margin, margin, w - 2 * margin, std::max(0, memoTop - 2 * margin));
+}
+
+void TEditForm::SetCaption(const QString& caption) {
+  FDocumentFileName = caption;
+  setWindowTitle(caption);
+  emit captionChanged(caption);
+}
+
+void TEditForm::SetDocumentKind(TDocumentKind kind) {
+  FDocumentKind = kind;
+  StatusPanel1->setText(QString("Type: ") + FromBytes(KindName(kind)));
+}
+
+void TEditForm::ClearErrors() { memoErrors->clear(); }
+
+void TEditForm::AddError(const std::string& line) { memoErrors->appendPlainText(FromBytes(line)); }
+
+int TEditForm::SelectedIndex() const { return LSystemList->currentIndex(); }
+
+void TEditForm::UpdateLSystemCount() {
+  lblNrLSystems->setText(QString("(%1)").arg(FNames.size()));
+}
+
+void TEditForm::UpdateStatus() {
+  const int index = SelectedIndex();
+  const QString name = index >= 0 && index < static_cast<int>(FNames.size())
+                           ? FromBytes(FNames[static_cast<std::size_t>(index)])
+                           : QString();
+  StatusPanel0->setText(QString(" Line: %1 Col: %2").arg(Editor->LineNr()).arg(Editor->ColNr()) +
+                        QString(24, ' ') + name);
+  StatusPanel1->setText(QString("Type: ") + FromBytes(KindName(FDocumentKind)));
+}
+
+// Brings the list box into step with the names: entries change only where they differ.
+void TEditForm::ScanDocument(const StringList& lines, int preferredIndex) {
+  StringList errors;
+  FBlocks.clear();
+  const int selected = ScanBlocks(lines, FBlocks, FNames, Editor->TabSize(), preferredIndex, errors);
+  for (const auto& e : errors) AddError(e);
+
+  QSignalBlocker block(LSystemList);
+  const int count = static_cast<int>(FNames.size());
+  while (LSystemList->count() > count) LSystemList->removeItem(LSystemList->count() - 1);
+  for (int i = 0; i < LSystemList->count(); ++i) {
+    const QString name = FromBytes(FNames[static_cast<std::size_t>(i)]);
+    if (LSystemList->itemText(i) != name) LSystemList->setItemText(i, name);
+  }
+  if (LSystemList->count() < count) {
+    QStringList more;
+    more.reserve(count - LSystemList->count());
+    for (int i = LSystemList->count(); i < count; ++i)
+      more << FromBytes(FNames[static_cast<std::size_t>(i)]);
+    LSystemList->addItems(more);
+  }
+  LSystemList->setCurrentIndex(selected);
+}
+
+void TEditForm::LoadLSystem(int index, bool focus) {
+  Editor->setUpdatesEnabled(false);
+  if (index < 0 || index >= static_cast<int>(FBlocks.size())) {
+    Editor->SetLines({});
+  } else {
+    const TBlock& block = FBlocks[static_cast<std::size_t>(index)];
+    const TDirectives d = ReadDirectives(block);
+    for (const auto& w : d.Warnings) AddError(w);
+    if (d.Iterations) {
+      EditNrOfIterations->setText(QString::number(*d.Iterations));
+      UpDown1->SetPosition(*d.Iterations);
+    }
+    Editor->SetLines(block);
+  }
+  Editor->setUpdatesEnabled(true);
+  if (focus && isVisible()) Editor->setFocus();
+  QTextCursor c = Editor->textCursor();
+  c.movePosition(QTextCursor::Start);
+  Editor->setTextCursor(c);
+  Editor->SetModified(false);
+}
+
+void TEditForm::CommitIfModified() {
+  if (Editor->Modified()) EditorExit();
+}
+
+void TEditForm::EditorExit() {
+  ClearErrors();
+  const int selected = SelectedIndex();
+  const StringList lines = Editor->Lines();
+  if (!Editor->Modified()) return;
+  if (selected >= 0 && !LinesDiffer(lines, FBlocks[static_cast<std::size_t>(selected)])) return;
+  if (selected >= 0 && (lines.empty() || (lines.size() == 1 && lines[0].empty()))) {
+    btnRemoveClick();
+    return;
+  }
+  // A document without L-systems takes what was typed as its whole text.
+  StringList document;
+  for (int i = 0; i < selected; ++i)
+    document.insert(document.end(), FBlocks[i].begin(), FBlocks[i].end());
+  document.insert(document.end(), lines.begin(), lines.end());
+  for (std::size_t i = static_cast<std::size_t>(selected) + 1;
+       selected >= 0 && i < FBlocks.size(); ++i)
+    document.insert(document.end(), FBlocks[i].begin(), FBlocks[i].end());
+  const std::size_t before = FBlocks.size();
+  ScanDocument(document, std::max(selected, 0));
+  // When the edited text became several L-systems (or none), the editor shows the selected
+  // one as it is now stored, so that a further commit cannot put the others in twice.
+  if (FBlocks.size() != before || selected < 0) LoadLSystem(SelectedIndex(), false);
+  Editor->SetModified(false);
+  FDocumentChanged = true;
+  UpdateStatus();
+  UpdateLSystemCount();
+}
+
+void TEditForm::LSystemListChange(int index) {
+  LoadLSystem(index, true);
+  UpdateStatus();
+  btnSyntaxCheckClick();
+}
+
+void TEditForm::btnSyntaxCheckClick() {
+  ClearErrors();
+  FLSystemEngine.SetLSystemText(Editor->Lines());
+  if (FLSystemEngine.CheckSyntax())
+    AddError(FLSystemEngine.LSystemName() + " compiles");
+  else
+    AddError(FLSystemEngine.LSystemName() + ": " + FLSystemEngine.ErrorMessage());
+}
+
+void TEditForm::btnAddNewClick() {
+  ClearErrors();
+  if (FHost && !FHost->UseAssistant()) {
+    UpdateStatus();
+    return;
+  }
+  TfrmLsystemAssistant* assistant = frmLsystemAssistant;
+  if (!assistant) {
+    UpdateStatus();
+    return;
+  }
+  assistant->Execute(this);
+  if (assistant->Cancelled()) return;
+  // A type box without a selection writes the native kind.
+  const TDocumentKind kind = assistant->GetLSystemType() == 1 ? dkFractInt : dkNative;
+  SetDocumentKind(kind);
+  StringList rules;
+  for (const QString& r : assistant->GetRuleList()) rules.push_back(ToBytes(r));
+  InsertNewLSystem(kind, ToBytes(assistant->GetLSystemName()), ToBytes(assistant->GetDirections()),
+                   ToBytes(assistant->GetIterations()), ToBytes(assistant->GetAxiom()), rules);
+  UpdateStatus();
+}
+
+void TEditForm::InsertNewLSystem(TDocumentKind kind, const std::string& name,
+                                 const std::string& directions, const std::string& iterations,
+                                 const std::string& axiom, const StringList& rules) {
+  AddBlock(FBlocks, NewLSystemLines(kind, name, directions, iterations, axiom, rules,
+                                    Editor->TabSize()));
+  FNames.push_back(name);
+  {
+    QSignalBlocker b(LSystemList);
+    LSystemList->addItem(FromBytes(name));
+  }
+  FDocumentChanged = true;
+  UpdateLSystemCount();
+  {
+    QSignalBlocker b(LSystemList);
+    LSystemList->setCurrentIndex(LSystemList->count() - 1);
+  }
+  LoadLSystem(LSystemList->count() - 1, true);
+  UpdateStatus();
+}
+
+void TEditForm::btnRemoveClick() {
+  ClearErrors();
+  const int selected = SelectedIndex();
+  if (selected < 0) {
+    Editor->SetLines({});
+    return;
+  }
+  TBlock& block = FBlocks[static_cast<std::size_t>(selected)];
+  if (!block.empty()) {
+    FDocumentChanged = true;
+    block.clear();
+  }
+  Editor->SetLines({});
+  if (FNames.size() == 1) {
+    FNames[0] = "Unnamed";
+    QSignalBlocker b(LSystemList);
+    LSystemList->setItemText(0, "Unnamed");
+    LSystemList->setCurrentIndex(0);
+  } else {
+    FBlocks.erase(FBlocks.begin() + selected);
+    FNames.erase(FNames.begin() + selected);
+    {
+      QSignalBlocker b(LSystemList);
+      LSystemList->removeItem(selected);
+      LSystemList->setCurrentIndex(0);
+    }
+    LoadLSystem(0, true);
+    UpdateStatus();
+  }
+  UpdateLSystemCount();
+}
+
+void TEditForm::NewDocument() {
+  SetCaption(kUntitled);
+  FDocumentFolder.clear();
+  SetDocumentKind(ExtensionToKind(ExtractFileExt(ToBytes(FDocumentFileName))));
+  FBlocks.clear();
+  FNames.clear();
+  LSystemList->clear();
+  UpdateLSystemCount();
+  btnAddNewClick();
+}
+
+bool TEditForm::OpenDocument(const QString& path) {
+  ClearErrors();
+  const QFileInfo info(path);
+  SetCaption(info.fileName());
+  FDocumentFolder = info.absolutePath() + '/';
+  SetDocumentKind(ExtensionToKind(ExtractFileExt(ToBytes(info.fileName()))));
+
+  QFile file(path);
+  QByteArray bytes;
+  QString reason;
+  if (info.isDir()) {
+    reason = "Is a folder";
+  } else if (!file.open(QIODevice::ReadOnly)) {
+    reason = file.errorString();
+  } else {
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) reason = file.errorString();
+  }
+  if (!reason.isEmpty()) {
+    platform::ShowPlatformError(platform::FileOperation::Read, path, reason, this);
+    // Nothing was loaded: the window goes, so that no Save can write an empty document
+    // over the file.
+    emit closeRequested();
+    return false;
+  }
+
+  const StringList lines = SplitLines(std::string_view(bytes.constData(), bytes.size()));
+  bytes.clear();
+  FBlocks.clear();
+  if (lines.empty()) {
+    NewDocument();
+    return true;
+  }
+  ScanDocument(lines, 0);
+  FDocumentChanged = false;
+  LoadLSystem(SelectedIndex(), true);
+  UpdateStatus();
+  UpdateLSystemCount();
+  btnSyntaxCheckClick();
+  return true;
+}
+
+bool TEditForm::WriteDocument(const QString& path) {
+  QByteArray bytes;
+  std::size_t total = 0;
+  for (const auto& b : FBlocks)
+    for (const auto& l : b) total += l.size() + 2;
+  bytes.reserve(static_cast<qsizetype>(total));
+  for (const auto& b : FBlocks)
+    for (const auto& l : b) {
+      bytes.append(l.data(), static_cast<qsizetype>(l.size()));
+      bytes.append("\r\n", 2);
+    }
+  // The old file is replaced only once the whole new text is written.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    platform::ShowPlatformError(platform::FileOperation::Write, path, file.errorString(), this);
+    return false;
+  }
+  return true;
+}
+
+bool TEditForm::Save1Click() {
+  if (!SaveAsUntitled && StartsWithUntitled(FDocumentFileName)) return Saveas1Click();
+  SaveAsUntitled = false;
+  CommitIfModified();
+  if (!WriteDocument(DocumentPath())) return false;
+  FDocumentChanged = false;
+  return true;
+}
+
+bool TEditForm::Saveas1Click() {
+  platform::FileDialogOptions options;
+  options.caption = "Save As";
+  options.filter = FromBytes(FileFilter());
+  options.filterIndex = ExtensionToFilterIndex(ExtractFileExt(ToBytes(FDocumentFileName)));
+  options.fileName = QFileInfo(FDocumentFileName).completeBaseName();
+  options.initialFolder = FDocumentFolder;
+  options.defaultExtension = "lin";
+  options.overwritePrompt = true;
+  const platform::FileDialogResult chosen = platform::ExecuteSaveDialog(options, this);
+  if (!chosen.accepted) return false;
+
+  SetDocumentKind(ExtensionToKind(FilterIndexToExtension(chosen.filterIndex)));
+  QString path = chosen.fileName;
+  const QString kindExtension = FromBytes(KindExtension(FDocumentKind));
+  if (FromBytes(ExtractFileExt(ToBytes(QFileInfo(path).fileName())))
+          .compare(kindExtension, Qt::CaseInsensitive) != 0 &&
+      FDocumentKind != dkUnknown)
+    path += kindExtension;
+
+  {
+    platform::TRegistry registry;
+    if (registry.OpenKey(ApplicationKey(), true)) registry.WriteString(DataPathValue, path);
+  }
+  if (FHost) FHost->SetOpenDialogFileName(path);
+  const QFileInfo info(path);
+  FDocumentFolder = info.absolutePath() + '/';
+  SetCaption(info.fileName());
+  if (StartsWithUntitled(FDocumentFileName)) SaveAsUntitled = true;
+  return Save1Click();
+}
+
+bool TEditForm::FormCloseQuery() {
+  if (FBusy) return false;
+  CommitIfModified();
+  if (!FDocumentChanged) return true;
+  switch (platform::ConfirmYesNoCancel(QString("Save changes to %1?").arg(FDocumentFileName), this)) {
+    case platform::Answer::Cancel: return false;
+    case platform::Answer::No: return true;
+    case platform::Answer::Yes:
+      // The user asked to keep the changes: a save that did not happen keeps the window.
+      return Save1Click();
+  }
+  return false;
+}
+
+void TEditForm::closeEvent(QCloseEvent* event) {
+  if (!FCloseApproved && !FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  FBlocks.clear();
+  event->accept();
+}
+
+void TEditForm::FormActivate() {
+  FSaveFilter = FromBytes(FileFilter());
+  SaveAsUntitled = false;
+}
+
+void TEditForm::Edit1Click() {
+  const QMimeData* clip = QApplication::clipboard()->mimeData();
+  const bool canPaste = clip && clip->hasText();
+  const bool hasSelection = Editor->textCursor().hasSelection();
+  for (QAction* a : {Paste1, PopupPaste}) a->setEnabled(canPaste);
+  for (QAction* a : {Cut1, Copy1, Delete1, PopupCut, PopupCopy}) a->setEnabled(hasSelection);
+  Selectall1->setEnabled(true);
+}
+
+void TEditForm::Paste1Click() {
+  Editor->paste();
+  Editor->ExpandAllTabs();
+}
+
+void TEditForm::Printersetup1Click() {
+  if (!FPrinter) FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  platform::ExecutePrinterSetupDialog(*FPrinter, this);
+}
+
+void TEditForm::Print1Click() {
+  CommitIfModified();
+  const platform::Answer all =
+      platform::ConfirmYesNoCancel("Do you wish to print all Lsystems in this file?", this);
+  if (all == platform::Answer::Cancel) return;
+  if (!FPrinter) FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  FPrinter->setDocName(FDocumentFileName);
+  if (!platform::ExecutePrintDialog(*FPrinter, this)) return;
+  PrintLines(*FPrinter, all == platform::Answer::Yes ? JoinBlocks(FBlocks) : Editor->Lines());
+}
+
+void TEditForm::PrintLines(QPrinter& printer, const StringList& lines) {
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    platform::ShowErrorMessage(QString("Printing failed: the printer \"%1\" could not be started")
+                                   .arg(printer.printerName().isEmpty() ? printer.outputFileName()
+                                                                        : printer.printerName()),
+                               this);
+    return;
+  }
+  // The editor's font at the same physical size on paper.
+  QFont font = Editor->font();
+  if (font.pixelSize() > 0) font.setPointSizeF(font.pixelSize() * 72.0 / 96.0);
+  painter.setFont(QFont(font, &printer));
+  const QFontMetrics metrics(painter.font(), &printer);
+  const int lineHeight = metrics.lineSpacing();
+  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+  const int pageHeight = page.height();
+  int y = 0;
+  bool ok = true;
+  for (const auto& line : lines) {
+    if (y + lineHeight > pageHeight && y > 0) {
+      if (!printer.newPage()) {
+        ok = false;
+        break;
+      }
+      y = 0;
+    }
+    painter.drawText(0, y + metrics.ascent(), FromBytes(line));
+    y += lineHeight;
+  }
+  painter.end();
+  if (!ok) platform::ShowErrorMessage("Printing failed: a new page could not be started", this);
+}
+
+void TEditForm::BeginBusy() {
+  FBusy = true;
+  File1->setEnabled(false);
+  Edit1->setEnabled(false);
+  for (QWidget* w : {static_cast<QWidget*>(Editor), static_cast<QWidget*>(memoErrors),
+                     static_cast<QWidget*>(groupBoxControls), static_cast<QWidget*>(StatusBar1)})
+    w->setEnabled(false);
+}
+
+void TEditForm::EndBusy() {
+  FBusy = false;
+  File1->setEnabled(true);
+  Edit1->setEnabled(true);
+  for (QWidget* w : {static_cast<QWidget*>(Editor), static_cast<QWidget*>(memoErrors),
+                     static_cast<QWidget*>(groupBoxControls), static_cast<QWidget*>(StatusBar1)})
+    w->setEnabled(true);
+}
+
+}  // namespace ramiflor

@@ -1,0 +1,191 @@
+#pragma once
+// TEditForm: the window of one open document, a child of the frame's multiple-document
+// area. It keeps the document as blocks, shows one L-system at a time in the program
+// editor, checks it, and carries the document's File and Edit menus.
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "documents/LSystemUtils.h"
+#include "engine/LSystem.h"
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPrinter;
+class QPushButton;
+class QStatusBar;
+class QFrame;
+class QKeyEvent;
+
+namespace ramiflor {
+
+class TProgramEditor;
+namespace platform {
+class TUpDown;
+}
+
+// What a document window asks of the frame that holds it.
+class TEditFormHost {
+ public:
+  virtual ~TEditFormHost() = default;
+  virtual void New1Click() = 0;
+  virtual void Open1Click() = 0;
+  virtual void Exit1Click() = 0;
+  // The next File > Open starts at this file.
+  virtual void SetOpenDialogFileName(const QString& fileName) = 0;
+  // The frame's Use Assistant option.
+  virtual bool UseAssistant() const = 0;
+};
+
+// Save As has just chosen a name beginning with "UNTITLED": the Save that follows writes
+// instead of asking again. Program-wide, as in the window's File menu.
+extern bool SaveAsUntitled;
+
+class TEditForm : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TEditForm(TEditFormHost* host, QWidget* parent = nullptr);
+  ~TEditForm() override;
+
+  // ---- Document ------------------------------------------------------------------------
+  void NewDocument();
+  // Loads the file; false (error reported, window closing) when it could not be read.
+  bool OpenDocument(const QString& path);
+  // Save and Save As; true when the document was written.
+  bool Save1Click();
+  bool Saveas1Click();
+  // The close query: true when the window may close.
+  bool FormCloseQuery();
+  // The frame has asked already and every window agreed: close without asking again.
+  void ApproveClose() { FCloseApproved = true; }
+
+  // ---- Commands --------------------------------------------------------------------------
+  void EditorExit();
+  void LoadLSystem(int index, bool focus);
+  void LSystemListChange(int index);
+  void btnSyntaxCheckClick();
+  // Run Turtle and the iterations box (MDIEditRun.cpp).
+  void btnRunClick();
+  void EditNrOfIterationsKeyPress(QKeyEvent* event);
+  void EditNrOfIterationsEnter();
+  void EditNrOfIterationsExit();
+  // Add New, its templates, and Remove.
+  void btnAddNewClick();
+  void InsertNewLSystem(TDocumentKind kind, const std::string& name, const std::string& directions,
+                        const std::string& iterations, const std::string& axiom,
+                        const StringList& rules);
+  void btnRemoveClick();
+  void Print1Click();
+  void Printersetup1Click();
+  void Edit1Click();
+  void Paste1Click();
+  void FormActivate();
+  void UpdateStatus();
+  void UpdateLSystemCount();
+  void BeginBusy();
+  void EndBusy();
+
+
+  // ---- State -----------------------------------------------------------------------------
+  const TBlockList& Blocks() const { return FBlocks; }
+  TBlockList& MutableBlocks() { return FBlocks; }
+  const StringList& Names() const { return FNames; }
+  int SelectedIndex() const;
+  // Replaces the blocks by a scan of these lines and selects as the scan says.
+  void ScanDocument(const StringList& lines, int preferredIndex);
+  const QString& DocumentFileName() const { return FDocumentFileName; }
+  const QString& DocumentFolder() const { return FDocumentFolder; }
+  QString DocumentPath() const { return FDocumentFolder + FDocumentFileName; }
+  TDocumentKind DocumentKind() const { return FDocumentKind; }
+  void SetDocumentKind(TDocumentKind kind);
+  bool DocumentChanged() const { return FDocumentChanged; }
+  void SetDocumentChanged(bool changed) { FDocumentChanged = changed; }
+  bool Busy() const { return FBusy; }
+  TLSystem& LSystemEngine() { return FLSystemEngine; }
+  TEditFormHost* Host() const { return FHost; }
+
+  // ---- Controls ----------------------------------------------------------------------------
+  TProgramEditor* Editor;
+  QPlainTextEdit* memoErrors;
+  QGroupBox* groupBoxControls;
+  QLabel* lblLSystems;
+  QLabel* lblNrLSystems;
+  QComboBox* LSystemList;
+  QPushButton* btnSyntaxCheck;
+  QPushButton* btnRun;
+  QFrame* PanelIterations;
+  QLabel* Label1;
+  QLabel* Label2;
+  QLineEdit* EditNrOfIterations;
+  platform::TUpDown* UpDown1;
+  QPushButton* btnAddNew;
+  QPushButton* btnRemove;
+  QPushButton* btnClose;
+  QStatusBar* StatusBar1;
+  QLabel* StatusPanel0;
+  QLabel* StatusPanel1;
+
+  QMenu* File1;
+  QMenu* Edit1;
+  QMenu* PopupMenu1;
+  QAction *New1, *Open1, *Close1, *Save1, *Saveas1, *Print1, *Printersetup1, *Exit1;
+  QAction *Cut1, *Copy1, *Paste1, *Delete1, *Selectall1;
+  QAction *PopupCut, *PopupCopy, *PopupPaste;
+
+  // Error pane helpers.
+  void ClearErrors();
+  void AddError(const std::string& line);
+
+ signals:
+  // The caption (the document's file name) changed.
+  void captionChanged(const QString& caption);
+  // The window asks to be closed (Close, or a document that could not be read).
+  void closeRequested();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void FormCreate();
+  void FormResize();
+  // Wires the iterations box and Run Turtle (MDIEditRun.cpp).
+  void ConnectRun();
+  void SetCaption(const QString& caption);
+  bool WriteDocument(const QString& path);
+  void CommitIfModified();
+  void PrintLines(QPrinter& printer, const StringList& lines);
+
+  TEditFormHost* FHost;
+  TLSystem FLSystemEngine;
+  TBlockList FBlocks;
+  StringList FNames;
+  QString FDocumentFileName;
+  QString FDocumentFolder;
+  TDocumentKind FDocumentKind = dkNative;
+  bool FDocumentChanged = false;
+  bool FBusy = false;
+  bool FCloseApproved = false;
+  std::unique_ptr<QPrinter> FPrinter;
+  QString FSaveFilter;
+  int FDesignGroupHeight = 0;
+  int FDesignMemoHeight = 0;
+};
+
+// Latin-1 is the document's own 8-bit text: one byte, one character.
+inline QString FromBytes(const std::string& s) {
+  return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+inline std::string ToBytes(const QString& s) {
+  const QByteArray b = s.toLatin1();
+  return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+}  // namespace ramiflor

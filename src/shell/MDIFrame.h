@@ -1,0 +1,77 @@
+#pragma once
+// TFrameForm: the main window. It holds the document windows in a multiple-document area,
+// owns the File, Settings, Window and Help menus and the program-wide options, and opens
+// the documents named on the command line.
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include "documents/MDIEdit.h"
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+
+namespace ramiflor {
+
+class TFrameForm : public QMainWindow, public TEditFormHost {
+  Q_OBJECT
+ public:
+  explicit TFrameForm(QWidget* parent = nullptr);
+
+  // ---- Commands (the document windows' File menus call these too) -------------------------
+  void New1Click() override;
+  void Open1Click() override;
+  void Exit1Click() override;
+  void SetOpenDialogFileName(const QString& fileName) override { FOpenFileName = fileName; }
+  bool UseAssistant() const override;
+  void Tile1Click();
+  void Cascade1Click();
+  void Arrangeicons1Click();
+  void HelpTopics1Click();
+  void About1Click();
+  void UseColorMapFile1Click();
+
+  // Opens every name that ends in ".LIN" (in any case) in the parameters joined with
+  // blanks; the names keep the case the user typed.
+  void OpenCommandLine(const QStringList& parameters);
+  // Creates a document window and opens the file in it; nullptr when it could not be read.
+  TEditForm* OpenFile(const QString& path);
+  TEditForm* NewEditForm();
+
+  void LoadSettings();
+  void SaveSettings();
+
+  TEditForm* ActiveEditForm() const;
+  QList<TEditForm*> EditForms() const;
+  QMdiArea* MdiArea() const { return FMdiArea; }
+  const QString& OpenDialogFileName() const { return FOpenFileName; }
+  const QString& ColorMapFile() const { return FColorMapFile; }
+
+  // Each new document window is handed to this first (Add New and Run are wired there).
+  std::function<void(TEditForm&)> OnEditFormCreated;
+
+  QMenu *File1, *Settings1, *Window1, *Help1, *ColorMap1;
+  QAction *New1, *Open1, *Exit1, *UseAssistant1, *UseDefaultColors1, *UseColorMapFile1;
+  QAction *Tile1, *Cascade1, *Arrangeicons1, *HelpTopics1, *About1;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void FormCreate();
+  void FormActivate();
+  void MergeMenus();
+  void FillWindowMenu();
+  QMdiSubWindow* SubWindowOf(TEditForm* form) const;
+
+  QMdiArea* FMdiArea;
+  QString FOpenFileName;
+  int FOpenFilterIndex = 1;
+  QString FColorMapFile;
+  QList<QAction*> FWindowListActions;
+};
+
+}  // namespace ramiflor
