@@ -1,0 +1,359 @@
+#include "documents/ProgramEditor.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <string_view>
+
+#include "documents/LSystemUtils.h"
+
+namespace ramiflor {
+
+namespace {
+
+bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
+
+// True when one of the first count characters of s has a code above 32.
+bool HasTextWithin(const QString& s, int count) {
+  const int end = std::min<int>(count, static_cast<int>(s.size()));
+  for (int i = 0; i < end; ++i) {
+    if (s.at(i).unicode() > 32) return true;
+  }
+  return false;
+}
+
+// The window a widget belongs to, as far as leaving the editor is concerned: its document
+// sub-window inside an MDI area, otherwise its top-level window.
+const QWidget* FormOf(const QWidget* w) {
+  while (w && !w->isWindow() && !qobject_cast<const QMdiSubWindow*>(w)) w = w->parentWidget();
+  return w;
+}
+
+bool HasNonLatin1(const QString& text) {
+  return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; });
+}
+
+// Pasted text made fit for an 8-bit document: every character outside Latin-1 becomes one
+// "?", and the Unicode line and paragraph separators become line breaks.
+QString ToLatin1Text(const QString& text) {
+  QString r;
+  r.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+      r += u'\n';
+    } else if (c.unicode() > 0xFF) {
+      r += u'?';
+      if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ++i;
+    } else {
+      r += c;
+    }
+  }
+  return r;
+}
+
+std::string ToBytes(const QString& s) { return s.toLatin1().toStdString(); }
+
+}  // namespace
+
+TProgramEditor::TProgramEditor(QWidget* parent) : QPlainTextEdit(parent) {
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setWordWrapMode(QTextOption::NoWrap);
+  setTabChangesFocus(false);
+
+  // A font set on the widget itself is not taken over from the parent.
+  QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  if (QFontDatabase::families().contains(QStringLiteral("Courier"))) {
+    f = QFont(QStringLiteral("Courier"));
+  }
+  f.setStyleHint(QFont::TypeWriter);
+  f.setFixedPitch(true);
+  f.setPointSize(10);
+  setFont(f);
+  SetTabSize(DefaultTabSize);
+}
+
+void TProgramEditor::SetTabSize(int tabSize) {
+  FTabSize = std::max(tabSize, 1);
+  UpdateTabStops();
+}
+
+void TProgramEditor::UpdateTabStops() {
+  setTabStopDistance(FTabSize * QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')));
+}
+
+int TProgramEditor::LineNr() const { return textCursor().blockNumber() + 1; }
+
+int TProgramEditor::ColNr() const {
+  const QTextCursor c = textCursor();
+  const int n = c.positionInBlock();
+  const auto tabs = c.block().text().left(n).count(u'\t');
+  return n + 1 + static_cast<int>(tabs) * (FTabSize - 1);
+}
+
+StringList TProgramEditor::Lines() const {
+  StringList lines;
+  const QTextDocument* doc = document();
+  lines.reserve(static_cast<std::size_t>(doc->blockCount()));
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) lines.push_back(ToBytes(b.text()));
+  // A line break at the very end starts no further line.
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+void TProgramEditor::SetLines(const StringList& lines) {
+  qsizetype size = 0;
+  for (const std::string& line : lines) size += static_cast<qsizetype>(line.size()) + 1;
+  QString text;
+  text.reserve(size);
+  // Every line ends with a line break, so an empty last line survives the round trip.
+  for (const std::string& line : lines) {
+    text += QLatin1String(line.data(), static_cast<qsizetype>(line.size()));
+    text += u'\n';
+  }
+  setPlainText(text);
+  moveCursor(QTextCursor::Start);
+  SetModified(false);
+}
+
+bool TProgramEditor::Modified() const { return document()->isModified(); }
+
+void TProgramEditor::SetModified(bool modified) { document()->setModified(modified); }
+
+void TProgramEditor::ExpandAllTabs() {
+  QTextDocument* doc = document();
+  const QTextCursor caret = textCursor();
+  const int caretLine = caret.blockNumber();
+  int caretOffset = caret.positionInBlock();
+
+  QTextCursor c(doc);
+  bool changed = false;
+  for (int i = 0; i < doc->blockCount(); ++i) {
+    const QTextBlock b = doc->findBlockByNumber(i);
+    const QString line = b.text();
+    if (!line.contains(u'\t')) continue;
+    if (!changed) c.beginEditBlock();
+    changed = true;
+    const QByteArray bytes = line.toLatin1();
+    const std::string expanded = ExpandTabs(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), FTabSize);
+    if (i == caretLine) {
+      caretOffset = static_cast<int>(
+          ExpandTabs(std::string_view(bytes.constData(), static_cast<std::size_t>(caretOffset)),
+                     FTabSize)
+              .size());
+    }
+    c.setPosition(b.position());
+    c.setPosition(b.position() + static_cast<int>(line.size()), QTextCursor::KeepAnchor);
+    c.insertText(QString::fromLatin1(expanded.data(), static_cast<qsizetype>(expanded.size())));
+  }
+  if (!changed) return;
+  c.endEditBlock();
+  QTextCursor moved(doc);
+  moved.setPosition(doc->findBlockByNumber(caretLine).position() + caretOffset);
+  setTextCursor(moved);
+}
+
+bool TProgramEditor::event(QEvent* e) {
+  // Ctrl+Y is ours (delete the line), not the platform's Redo nor a window's shortcut.
+  if (e->type() == QEvent::ShortcutOverride && !isReadOnly()) {
+    const auto* k = static_cast<QKeyEvent*>(e);
+    if ((k->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier && k->key() == Qt::Key_Y) {
+      e->accept();
+      return true;
+    }
+  }
+  return QPlainTextEdit::event(e);
+}
+
+void TProgramEditor::keyPressEvent(QKeyEvent* e) {
+  if (isReadOnly()) {
+    QPlainTextEdit::keyPressEvent(e);
+    return;
+  }
+  const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+  const int key = e->key();
+
+  if (mods == Qt::ControlModifier) {
+    if (key == Qt::Key_Y) {
+      DeleteCaretLine();
+      e->accept();
+      return;
+    }
+    // The usual editing shortcuts (undo, copy, word moves…) still work, but no character
+    // typed with Ctrl as the only modifier reaches the text.
+    QKeyEvent bare(e->type(), key, e->modifiers(), e->nativeScanCode(), e->nativeVirtualKey(),
+                   e->nativeModifiers(), QString(), e->isAutoRepeat(), e->count());
+    QPlainTextEdit::keyPressEvent(&bare);
+    e->setAccepted(bare.isAccepted());
+    return;
+  }
+
+  switch (key) {
+    case Qt::Key_Tab:
+      if (mods == Qt::NoModifier) {
+        InsertTabSpaces();
+        e->accept();
+        return;
+      }
+      if (mods == Qt::ShiftModifier) {
+        insertPlainText(QStringLiteral("\t"));
+        e->accept();
+        return;
+      }
+      break;
+    case Qt::Key_Backtab:  // Shift+Tab arrives as Backtab on most platforms
+      if (mods == Qt::ShiftModifier) {
+        insertPlainText(QStringLiteral("\t"));
+        e->accept();
+        return;
+      }
+      break;
+    case Qt::Key_Backspace:
+      if ((mods == Qt::NoModifier || mods == Qt::ShiftModifier) && SmartBackspace()) {
+        e->accept();
+        return;
+      }
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (mods == Qt::NoModifier || mods == Qt::ShiftModifier) {
+        InsertLineBreak();
+        e->accept();
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+
+  // The document is 8-bit: characters outside Latin-1 cannot be typed.
+  if (HasNonLatin1(e->text())) {
+    e->accept();
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(e);
+}
+
+void TProgramEditor::keyReleaseEvent(QKeyEvent* e) {
+  QPlainTextEdit::keyReleaseEvent(e);
+  emit keyReleased(e->key(), e->modifiers());
+}
+
+void TProgramEditor::mouseReleaseEvent(QMouseEvent* e) {
+  QPlainTextEdit::mouseReleaseEvent(e);
+  emit mouseReleased(e->button());
+}
+
+void TProgramEditor::focusOutEvent(QFocusEvent* e) {
+  QPlainTextEdit::focusOutEvent(e);
+  switch (e->reason()) {
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+    case Qt::MenuBarFocusReason:
+      return;
+    default:
+      break;
+  }
+  // By now the application's focus widget is the one that takes the focus over.
+  const QWidget* to = QApplication::focusWidget();
+  if (!to || to == this || FormOf(to) != FormOf(this)) return;
+  emit exited();
+}
+
+void TProgramEditor::changeEvent(QEvent* e) {
+  QPlainTextEdit::changeEvent(e);
+  if (e->type() == QEvent::FontChange) UpdateTabStops();
+}
+
+void TProgramEditor::insertFromMimeData(const QMimeData* source) {
+  if (isReadOnly() || !source || !source->hasText()) return;
+  QTextCursor c = textCursor();
+  c.beginEditBlock();
+  c.insertText(ToLatin1Text(source->text()));
+  setTextCursor(c);
+  ExpandAllTabs();
+  c.endEditBlock();
+  ensureCursorVisible();
+}
+
+void TProgramEditor::InsertTabSpaces() { insertPlainText(QString(FTabSize, u' ')); }
+
+void TProgramEditor::InsertLineBreak() {
+  QTextCursor c = textCursor();
+  // The new line takes the whole run of blanks and tabs that begins the line being broken,
+  // wherever the caret stands in it.
+  const QString line = document()->findBlock(c.selectionStart()).text();
+  qsizetype indent = 0;
+  while (indent < line.size() && IsBlank(line.at(indent))) ++indent;
+  c.beginEditBlock();
+  c.removeSelectedText();
+  c.insertBlock();
+  c.insertText(line.left(indent));
+  c.endEditBlock();
+  setTextCursor(c);
+  ensureCursorVisible();
+}
+
+bool TProgramEditor::SmartBackspace() {
+  QTextCursor c = textCursor();
+  if (c.hasSelection()) return false;
+  const int n = c.positionInBlock();  // characters before the caret on its line
+  // At the start of a line the character to the left is the line break.
+  if (n == 0) return false;
+  const QTextBlock line = c.block();
+  const QString t = line.text();
+  if (!IsBlank(t.at(n - 1)) || HasTextWithin(t, n - 1)) return false;
+
+  // Keep the blanks up to the first non-blank of the nearest earlier line that has text
+  // within the blanks before the caret; without such a line, keep none.
+  int keep = 0;
+  for (QTextBlock u = line.previous(); u.isValid(); u = u.previous()) {
+    const QString ut = u.text();
+    if (!HasTextWithin(ut, n - 1)) continue;
+    // A character above 32 stands within the limit, so the first non-blank does too.
+    const int limit = std::min<int>(n - 1, static_cast<int>(ut.size()));
+    while (keep < limit && IsBlank(ut.at(keep))) ++keep;
+    break;
+  }
+  c.setPosition(line.position() + keep);
+  c.setPosition(line.position() + n, QTextCursor::KeepAnchor);
+  c.removeSelectedText();
+  setTextCursor(c);
+  ensureCursorVisible();
+  return true;
+}
+
+void TProgramEditor::DeleteCaretLine() {
+  QTextCursor c = textCursor();
+  const QTextBlock line = c.block();
+  const QTextBlock next = line.next();
+  const QTextBlock previous = line.previous();
+  const int lineEnd = line.position() + line.length() - 1;  // before its line break
+  if (next.isValid()) {
+    c.setPosition(line.position());
+    c.setPosition(next.position(), QTextCursor::KeepAnchor);
+  } else if (previous.isValid()) {
+    // The last line takes the line break before it along.
+    c.setPosition(previous.position() + previous.length() - 1);
+    c.setPosition(lineEnd, QTextCursor::KeepAnchor);
+  } else {
+    c.setPosition(line.position());
+    c.setPosition(lineEnd, QTextCursor::KeepAnchor);
+  }
+  c.removeSelectedText();
+  c.movePosition(QTextCursor::StartOfBlock);
+  setTextCursor(c);
+  ensureCursorVisible();
+}
+
+}  // namespace ramiflor

@@ -1,0 +1,105 @@
+#pragma once
+// TProgramEditor: the plain-text control in which the user edits one L-system. A
+// QPlainTextEdit with a few aids for indented source text:
+//
+//   Tab            inserts TabSize spaces (Shift+Tab inserts a real tab character)
+//   Enter          starts the new line with the whole run of blanks and tabs that begins the
+//                  line it was pressed on
+//   Backspace      in the leading blanks of a line steps back to the indentation of the
+//                  nearest earlier line that has text within the blanks before the caret
+//                  (a tab counts as one character here)
+//   Ctrl+Y         deletes the caret's line
+//
+// and it reports the caret's line and column (LineNr, ColNr) for the window's status bar.
+// Each aid is a single edit (one undo step); Enter inserts the line break and the
+// indentation together, so a handler of keyReleased already sees the caret after the
+// indentation.
+//
+// Text is 8-bit: every character of the control is one byte of the document (Latin-1 at
+// the Qt boundary, lossless). Characters outside Latin-1 cannot be typed; pasted ones
+// become "?".
+
+#include <QPlainTextEdit>
+
+#include "engine/TextUtils.h"
+
+class QFocusEvent;
+class QKeyEvent;
+class QMimeData;
+class QMouseEvent;
+
+namespace ramiflor {
+
+class TProgramEditor : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  explicit TProgramEditor(QWidget* parent = nullptr);
+
+  // Number of spaces that Tab inserts and the width of a tab character in ColNr (at least
+  // 1). On screen, tab stops stand every TabSize character cells.
+  int TabSize() const { return FTabSize; }
+  void SetTabSize(int tabSize);
+
+  // The caret's line and column, both from 1. A tab character before the caret counts as
+  // TabSize columns wherever it stands (there are no tab stops).
+  int LineNr() const;
+  int ColNr() const;
+
+  // The control's lines. A line break at the very end starts no further line, so an empty
+  // control holds no lines and the text "F\n" one line, as in a document file.
+  StringList Lines() const;
+  // Replaces the whole text, clears the undo history, puts the caret at the start and
+  // clears the modified flag. Lines() then returns exactly the lines given.
+  void SetLines(const StringList& lines);
+
+  // The modified flag: set by every edit, cleared by SetLines and SetModified(false).
+  bool Modified() const;
+  void SetModified(bool modified);
+
+  // Replaces every tab character of every line by TabSize blanks (ExpandTabs), keeping the
+  // caret where it was in the text. Runs by itself after every paste and drop, so pasted
+  // text never brings tabs in; a window's Paste command only needs to call paste().
+  void ExpandAllTabs();
+
+  // The editor's font is fixed-pitch ("Courier" when the system has a font of exactly that
+  // name, else the system's fixed font, 10 points). font() is what printing should use;
+  // setFont() may replace it (tab widths follow).
+
+ signals:
+  // The user left the editor for another control of the same window: the window's exit
+  // (commit) event. Emitted from focusOutEvent only when the focus moved to a widget of the
+  // editor's own window (its MDI sub-window, or its top-level window outside an MDI area).
+  // Not emitted when the window is merely deactivated (another window, a dialog or a
+  // message box takes over), when a popup or context menu or the menu bar takes the focus,
+  // or when the focus moves into another document's sub-window: in each of those cases the
+  // editor still is its window's current control and gets the focus back unchanged.
+  void exited();
+  // Emitted after a key was released in the editor, once the editor has handled it, so
+  // LineNr and ColNr already tell where the caret stands.
+  void keyReleased(int key, Qt::KeyboardModifiers modifiers);
+  // Emitted after a mouse button was released in the editor (the caret has moved).
+  void mouseReleased(Qt::MouseButton button);
+
+ protected:
+  bool event(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void insertFromMimeData(const QMimeData* source) override;
+
+ private:
+  void InsertTabSpaces();
+  void InsertLineBreak();
+  // Backspace in the leading blanks: removes the blanks itself and returns true, or returns
+  // false and leaves the key to the ordinary backspace.
+  bool SmartBackspace();
+  void DeleteCaretLine();
+  void UpdateTabStops();
+
+  int FTabSize = 3;
+};
+
+}  // namespace ramiflor

@@ -1,0 +1,459 @@
+// The program editor control: its keyboard aids (Tab, Enter, Backspace, Ctrl+Y), the caret's
+// line and column, its lines as 8-bit text, the modified flag, pasting and the signals the
+// document window listens to. Driven with real key and mouse events on shown widgets.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QVBoxLayout>
+#include <string>
+#include <vector>
+
+#include "documents/ProgramEditor.h"
+
+namespace ramiflor {
+namespace {
+
+// Texts with markers: "|" is the caret, "~" the other end of a selection. Lines are
+// separated by "\n".
+void Load(TProgramEditor& ed, const std::string& marked) {
+  QString text;
+  int caret = -1;
+  int anchor = -1;
+  for (char c : marked) {
+    if (c == '|')
+      caret = static_cast<int>(text.size());
+    else if (c == '~')
+      anchor = static_cast<int>(text.size());
+    else
+      text += QLatin1Char(c);
+  }
+  ed.setPlainText(text);
+  QTextCursor cursor = ed.textCursor();
+  cursor.setPosition(anchor >= 0 ? anchor : caret);
+  cursor.setPosition(caret, QTextCursor::KeepAnchor);
+  ed.setTextCursor(cursor);
+}
+
+std::string Unmarked(std::string marked) {
+  std::erase(marked, '|');
+  std::erase(marked, '~');
+  return marked;
+}
+
+std::string RawText(const TProgramEditor& ed) {
+  std::string text;
+  for (QTextBlock b = ed.document()->begin(); b.isValid(); b = b.next()) {
+    if (b != ed.document()->begin()) text += '\n';
+    text += b.text().toLatin1().toStdString();
+  }
+  return text;
+}
+
+std::string Marked(const TProgramEditor& ed) {
+  const std::string text = RawText(ed);
+  const QTextCursor c = ed.textCursor();
+  const auto caret = static_cast<std::size_t>(c.position());
+  const auto anchor = c.hasSelection() ? static_cast<std::size_t>(c.anchor()) : std::string::npos;
+  std::string marked;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == anchor) marked += '~';
+    if (i == caret) marked += '|';
+    if (i < text.size()) marked += text[i];
+  }
+  return marked;
+}
+
+struct KeyCase {
+  const char* name;
+  const char* before;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  const char* after;
+  int tabSize = 0;  // 0: the editor's default
+};
+
+// Each case runs on a fresh shown editor. After the key, one undo step must bring the text
+// back as it was: every aid is a single edit.
+void RunKeyCases(const std::vector<KeyCase>& cases) {
+  for (const KeyCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    TProgramEditor ed;
+    if (k.tabSize != 0) ed.SetTabSize(k.tabSize);
+    ed.show();
+    Load(ed, k.before);
+    QTest::keyClick(&ed, k.key, k.modifiers);
+    EXPECT_EQ(Marked(ed), k.after);
+    ed.undo();
+    EXPECT_EQ(RawText(ed), Unmarked(k.before));
+  }
+}
+
+constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
+constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+
+TEST(ProgramEditorKeys, TabInsertsSpaces) {
+  RunKeyCases({
+      {"default size, first line", "ab|c", Qt::Key_Tab, kNone, "ab   |c"},
+      {"later line", "x\nab|c\ny", Qt::Key_Tab, kNone, "x\nab   |c\ny"},
+      {"size 5", "|a", Qt::Key_Tab, kNone, "     |a", 5},
+      {"replaces the selection", "a~bc|d", Qt::Key_Tab, kNone, "a   |d"},
+      {"Shift+Tab inserts a tab", "ab|c", Qt::Key_Tab, kShift, "ab\t|c"},
+      {"Backtab inserts a tab", "ab|c", Qt::Key_Backtab, kShift, "ab\t|c"},
+  });
+}
+
+TEST(ProgramEditorKeys, EnterCarriesIndentation) {
+  RunKeyCases({
+      {"blanks", "   F = F|", Qt::Key_Return, kNone, "   F = F\n   |"},
+      {"no indentation", "F|", Qt::Key_Return, kNone, "F\n|"},
+      {"tabs and blanks", "\t  X|", Qt::Key_Return, kNone, "\t  X\n\t  |"},
+      {"inside the line", "  ab|cd", Qt::Key_Return, kNone, "  ab\n  |cd"},
+      {"inside the indentation takes the whole run", "  |  F", Qt::Key_Return, kNone,
+       "  \n    |  F"},
+      {"the caret's line, not the first", "    a\n b|\nc", Qt::Key_Return, kNone,
+       "    a\n b\n |\nc"},
+      {"blank line", "   |", Qt::Key_Return, kNone, "   \n   |"},
+      {"replaces the selection", "  a~bc|d", Qt::Key_Return, kNone, "  a\n  |d"},
+      {"Shift+Return", "  a|", Qt::Key_Return, kShift, "  a\n  |"},
+      {"keypad Enter", "  a|", Qt::Key_Enter, Qt::KeypadModifier, "  a\n  |"},
+  });
+}
+
+TEST(ProgramEditorKeys, SmartBackspace) {
+  RunKeyCases({
+      {"steps back under the nearest indentation", "A\n   B\n      |C", Qt::Key_Backspace, kNone,
+       "A\n   B\n   |C"},
+      {"then under the line before it", "A\n   B\n   |C", Qt::Key_Backspace, kNone, "A\n   B\n|C"},
+      {"earlier line shorter than the blanks", "A\n  B\n        |C", Qt::Key_Backspace, kNone,
+       "A\n  B\n  |C"},
+      {"skips lines without text within the blanks", "x\n\n      y\n   |z", Qt::Key_Backspace,
+       kNone, "x\n\n      y\n|z"},
+      {"no earlier line: all blanks go", "   |a", Qt::Key_Backspace, kNone, "|a"},
+      {"blanks after the caret stay", "b\n  |  a", Qt::Key_Backspace, kNone, "b\n|  a"},
+      {"tabs count as one character each", "\tA\n\t\t|B", Qt::Key_Backspace, kNone, "\tA\n|B"},
+      {"one blank is an ordinary backspace", "A\n |B", Qt::Key_Backspace, kNone, "A\n|B"},
+      {"after a non-blank", "ab|c", Qt::Key_Backspace, kNone, "a|c"},
+      {"after a non-blank that follows blanks", "A\n  x|", Qt::Key_Backspace, kNone, "A\n  |"},
+      {"text earlier on the line", "  x  |y", Qt::Key_Backspace, kNone, "  x |y"},
+      {"at the start of a line joins lines", "a\n|b", Qt::Key_Backspace, kNone, "a|b"},
+      {"at the start of the text", "|ab", Qt::Key_Backspace, kNone, "|ab"},
+      {"a selection is deleted as usual", "A\n  ~  |a", Qt::Key_Backspace, kNone, "A\n  |a"},
+  });
+}
+
+TEST(ProgramEditorKeys, CtrlYDeletesTheCaretsLine) {
+  RunKeyCases({
+      {"middle line", "a\nb|c\nd", Qt::Key_Y, kCtrl, "a\n|d"},
+      {"first line", "|a\nb", Qt::Key_Y, kCtrl, "|b"},
+      {"last line", "a\nb\nc|", Qt::Key_Y, kCtrl, "a\n|b"},
+      {"only line", "ab|", Qt::Key_Y, kCtrl, "|"},
+      {"other Ctrl letters insert nothing", "a|", Qt::Key_Q, kCtrl, "a|"},
+      {"nor do Ctrl digits", "a|", Qt::Key_1, kCtrl, "a|"},
+      {"nor Ctrl keypad digits", "a|", Qt::Key_1, kCtrl | Qt::KeypadModifier, "a|"},
+  });
+}
+
+TEST(ProgramEditorKeys, OtherCtrlShortcutsStillWork) {
+  TProgramEditor ed;
+  ed.show();
+  Load(ed, "a\nb|c\nd");
+  QTest::keyClick(&ed, Qt::Key_Y, kCtrl);
+  QTest::keyClick(&ed, Qt::Key_Z, kCtrl);
+  EXPECT_EQ(RawText(ed), "a\nbc\nd");
+  QTest::keyClick(&ed, Qt::Key_A, kCtrl);
+  EXPECT_EQ(ed.textCursor().selectedText().size(), 6);
+}
+
+TEST(ProgramEditorKeys, CtrlYWinsOverAWindowShortcut) {
+  QWidget form;
+  auto* ed = new TProgramEditor(&form);
+  auto* redo = new QAction(&form);
+  redo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+  form.addAction(redo);
+  QSignalSpy triggered(redo, &QAction::triggered);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ed->setFocus();
+  Load(*ed, "a\nb|");
+  QTest::keyClick(ed, Qt::Key_Y, kCtrl);
+  EXPECT_EQ(Marked(*ed), "|a");
+  EXPECT_EQ(triggered.count(), 0);
+}
+
+TEST(ProgramEditorKeys, CharactersOutsideLatin1CannotBeTyped) {
+  TProgramEditor ed;
+  ed.show();
+  // a, €, é, z, as a keyboard with those keys would send them
+  for (const QString& c : {QStringLiteral("a"), QString::fromUtf8("\xE2\x82\xAC"),
+                           QString::fromUtf8("\xC3\xA9"), QStringLiteral("z")}) {
+    QTest::sendKeyEvent(QTest::Click, &ed, Qt::Key_unknown, c, Qt::NoModifier);
+  }
+  EXPECT_EQ(ed.Lines(), StringList{"a\xE9z"});
+}
+
+// ---- Caret line and column ----------------------------------------------------------------
+
+TEST(ProgramEditorCaret, LineAndColumn) {
+  struct Case {
+    const char* text;
+    int tabSize;
+    int line;
+    int col;
+  } cases[] = {
+      {"ab\nc|", 3, 2, 2},    {"|ab\nc", 3, 1, 1}, {"ab|\nc", 3, 1, 3}, {"\tx|", 3, 1, 5},
+      {"a\tb|", 3, 1, 6},     {"\tx|", 5, 1, 7},   {"\t|\t", 3, 1, 4},  {"a\n\n|", 3, 3, 1},
+      {"x\n\t\t|y", 2, 2, 5}, {"~ab|", 3, 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TProgramEditor ed;
+    ed.SetTabSize(c.tabSize);
+    Load(ed, c.text);
+    EXPECT_EQ(ed.LineNr(), c.line);
+    EXPECT_EQ(ed.ColNr(), c.col);
+  }
+}
+
+// The window refreshes its status bar when a key goes up; by then the new line of an Enter
+// already holds its indentation.
+TEST(ProgramEditorCaret, KeyReleaseSeesTheCaretAfterTheKey) {
+  TProgramEditor ed;
+  ed.show();
+  Load(ed, "   F = F|");
+  std::vector<std::pair<int, int>> seen;
+  QObject::connect(&ed, &TProgramEditor::keyReleased, [&](int key, Qt::KeyboardModifiers) {
+    if (key != Qt::Key_Shift) seen.emplace_back(ed.LineNr(), ed.ColNr());
+  });
+  QTest::keyClick(&ed, Qt::Key_Return);
+  QTest::keyClick(&ed, Qt::Key_Tab, kShift);
+  const std::vector<std::pair<int, int>> expected{{2, 4}, {2, 7}};
+  EXPECT_EQ(seen, expected);
+}
+
+TEST(ProgramEditorCaret, MouseReleaseSeesTheClickedLine) {
+  TProgramEditor ed;
+  ed.resize(300, 200);
+  ed.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&ed));
+  ed.SetLines({"first", "second", "third"});
+  QTextCursor third(ed.document()->findBlockByNumber(2));
+  const QPoint at = ed.cursorRect(third).center();
+  int lineSeen = 0;
+  QObject::connect(&ed, &TProgramEditor::mouseReleased,
+                   [&](Qt::MouseButton) { lineSeen = ed.LineNr(); });
+  QTest::mouseClick(ed.viewport(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(lineSeen, 3);
+}
+
+// ---- Lines as 8-bit text --------------------------------------------------------------------
+
+TEST(ProgramEditorLines, EveryByteRoundTrips) {
+  std::string high;
+  for (int b = 128; b <= 255; ++b) high += static_cast<char>(b);
+  std::string low;
+  for (int b = 1; b < 128; ++b) {
+    if (b != '\n' && b != '\r') low += static_cast<char>(b);
+  }
+  const StringList lines{high, low, "\xA0 non-breaking \xA0", "\xFF"};
+  TProgramEditor ed;
+  ed.SetLines(lines);
+  EXPECT_EQ(ed.Lines(), lines);
+}
+
+TEST(ProgramEditorLines, SetLinesRoundTripsEmptyLines) {
+  const StringList cases[] = {{}, {""}, {"", ""}, {"a", "", "  b", ""}, {"{", "\tF", "}"}};
+  for (const StringList& lines : cases) {
+    SCOPED_TRACE(lines.size());
+    TProgramEditor ed;
+    ed.SetLines(lines);
+    EXPECT_EQ(ed.Lines(), lines);
+  }
+}
+
+TEST(ProgramEditorLines, ATrailingLineBreakStartsNoLine) {
+  struct Case {
+    const char* text;
+    StringList lines;
+  } cases[] = {
+      {"", {}}, {"abc", {"abc"}}, {"abc\n", {"abc"}}, {"abc\n\n", {"abc", ""}}, {"\n", {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TProgramEditor ed;
+    ed.show();
+    QTest::keyClicks(&ed, QString::fromLatin1(c.text).replace(u'\n', u'\r'));
+    EXPECT_EQ(ed.Lines(), c.lines);
+  }
+}
+
+TEST(ProgramEditorLines, SetLinesStartsAfresh) {
+  TProgramEditor ed;
+  ed.show();
+  QTest::keyClicks(&ed, "typed\rtext");
+  ed.SetLines({"  one", "two"});
+  EXPECT_FALSE(ed.Modified());
+  EXPECT_EQ(ed.LineNr(), 1);
+  EXPECT_EQ(ed.ColNr(), 1);
+  EXPECT_FALSE(ed.document()->isUndoAvailable());
+}
+
+// ---- Modified flag --------------------------------------------------------------------------
+
+TEST(ProgramEditorModified, EditsSetItAndOnlyEdits) {
+  TProgramEditor ed;
+  ed.show();
+  ed.SetLines({"abc", "def"});
+  QTest::keyClick(&ed, Qt::Key_Down);
+  QTest::keyClick(&ed, Qt::Key_End);
+  QTest::mouseClick(ed.viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_FALSE(ed.Modified()) << "moving the caret is no edit";
+
+  QTest::keyClick(&ed, Qt::Key_X);
+  EXPECT_TRUE(ed.Modified());
+  ed.SetModified(false);
+  EXPECT_FALSE(ed.Modified());
+  QTest::keyClick(&ed, Qt::Key_Y, kCtrl);
+  EXPECT_TRUE(ed.Modified()) << "deleting a line is an edit";
+  ed.SetModified(false);
+  ed.SetModified(true);
+  EXPECT_TRUE(ed.Modified());
+  ed.SetLines({"x"});
+  EXPECT_FALSE(ed.Modified());
+}
+
+// ---- Paste ----------------------------------------------------------------------------------
+
+TEST(ProgramEditorPaste, ExpandsTheTabsOfEveryLine) {
+  TProgramEditor ed;
+  ed.show();
+  ed.SetLines({"\tA", "\tB"});
+  Load(ed, "\tA|\n\tB");
+  QApplication::clipboard()->setText(QStringLiteral("x\ty"));
+  ed.paste();
+  EXPECT_EQ(Marked(ed), "   Ax   y|\n   B");
+  EXPECT_TRUE(ed.Modified());
+  ed.undo();
+  EXPECT_EQ(RawText(ed), "\tA\n\tB") << "paste and expansion are one edit";
+}
+
+TEST(ProgramEditorPaste, FollowsTheTabSize) {
+  TProgramEditor ed;
+  ed.SetTabSize(2);
+  ed.show();
+  Load(ed, "a|");
+  QApplication::clipboard()->setText(QStringLiteral("\tb"));
+  ed.paste();
+  EXPECT_EQ(Marked(ed), "a  b|");
+}
+
+TEST(ProgramEditorPaste, KeepsTheTextEightBit) {
+  TProgramEditor ed;
+  ed.show();
+  // é, €, an emoji (two UTF-16 units), a line separator, b
+  QApplication::clipboard()->setText(QString::fromUtf8("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80") +
+                                     QChar(QChar::LineSeparator) + u'b');
+  ed.paste();
+  EXPECT_EQ(ed.Lines(), (StringList{"\xE9??", "b"}));
+  EXPECT_EQ(ed.LineNr(), 2);
+}
+
+TEST(ProgramEditorPaste, ExpandAllTabsKeepsTheCaretInItsText) {
+  TProgramEditor ed;
+  Load(ed, "\ta\n\tb\tc|d\ne");
+  ed.ExpandAllTabs();
+  EXPECT_EQ(Marked(ed), "   a\n   b   c|d\ne");
+}
+
+// ---- Leaving the editor ----------------------------------------------------------------------
+
+class ProgramEditorExit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto* layout = new QVBoxLayout(&form);
+    editor = new TProgramEditor(&form);
+    other = new QLineEdit(&form);
+    layout->addWidget(editor);
+    layout->addWidget(other);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    editor->setFocus();
+    ASSERT_TRUE(editor->hasFocus());
+  }
+
+  QWidget form;
+  TProgramEditor* editor = nullptr;
+  QLineEdit* other = nullptr;
+};
+
+TEST_F(ProgramEditorExit, FocusToAnotherControlOfTheWindow) {
+  QSignalSpy exited(editor, &TProgramEditor::exited);
+  other->setFocus(Qt::MouseFocusReason);
+  EXPECT_EQ(exited.count(), 1);
+  editor->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(exited.count(), 1) << "coming back is no exit";
+  other->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(exited.count(), 2);
+}
+
+TEST_F(ProgramEditorExit, NotWhenTheWindowIsDeactivated) {
+  QSignalSpy exited(editor, &TProgramEditor::exited);
+  QWidget dialog;
+  auto* field = new QLineEdit(&dialog);
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  field->setFocus();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  EXPECT_TRUE(editor->hasFocus());
+  EXPECT_EQ(exited.count(), 0);
+}
+
+TEST_F(ProgramEditorExit, NotForAPopupMenu) {
+  QSignalSpy exited(editor, &TProgramEditor::exited);
+  QMenu menu(&form);
+  menu.addAction(QStringLiteral("Cu&t"));
+  menu.popup(form.mapToGlobal(QPoint(10, 10)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+  menu.close();
+  QApplication::processEvents();
+  EXPECT_EQ(exited.count(), 0);
+}
+
+TEST(ProgramEditorExitMdi, OnlyWithinItsOwnSubWindow) {
+  QMdiArea area;
+  auto* page1 = new QWidget;
+  auto* editor = new TProgramEditor(page1);
+  auto* sameWindow = new QLineEdit(page1);
+  auto* layout = new QVBoxLayout(page1);
+  layout->addWidget(editor);
+  layout->addWidget(sameWindow);
+  auto* page2 = new QWidget;
+  auto* otherDocument = new QLineEdit(page2);
+  area.addSubWindow(page1);
+  area.addSubWindow(page2);
+  area.resize(600, 400);
+  area.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+
+  editor->setFocus();
+  QSignalSpy exited(editor, &TProgramEditor::exited);
+  otherDocument->setFocus(Qt::MouseFocusReason);
+  EXPECT_EQ(exited.count(), 0) << "another document's window";
+  editor->setFocus(Qt::MouseFocusReason);
+  sameWindow->setFocus(Qt::MouseFocusReason);
+  EXPECT_EQ(exited.count(), 1);
+}
+
+}  // namespace
+}  // namespace ramiflor
