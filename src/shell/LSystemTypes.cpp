@@ -1,0 +1,120 @@
+#include "shell/LSystemTypes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "platform/Registry.h"
+#include "platform/Screen.h"
+
+namespace ramiflor {
+
+namespace {
+
+std::optional<QString> gApplicationKey;
+
+QString ExecutablePath() {
+  if (QCoreApplication::instance() != nullptr) return QCoreApplication::applicationFilePath();
+  return QStringLiteral("Ramiflor");
+}
+
+// The stored screen height and the current one give the ratio, held as a 32-bit float;
+// 1 when they are equal or nothing sensible was stored.
+float PlacementRatio(int storedScreenHeight) {
+  const int current = platform::ScreenHeight();
+  if (current == storedScreenHeight || storedScreenHeight == 0) return 1.0f;
+  return static_cast<float>(static_cast<long double>(current) / storedScreenHeight);
+}
+
+// The product is formed at full precision from the 32-bit ratio and cut to its integer part.
+int Scale(int value, float ratio) {
+  const long double product = std::trunc(static_cast<long double>(value) * ratio);
+  if (product > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  if (product < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  return static_cast<int>(product);
+}
+
+}  // namespace
+
+QString DefaultTitle(const QString& executablePath) {
+  const qsizetype sep = std::max(executablePath.lastIndexOf(QLatin1Char('/')),
+                                 executablePath.lastIndexOf(QLatin1Char('\\')));
+  QString title = executablePath.mid(sep + 1);
+  const qsizetype dot = title.indexOf(QLatin1Char('.'));
+  if (dot >= 0) title.truncate(dot);
+  if (title.size() > 1) title = title.left(1) + title.mid(1).toLower();
+  return title;
+}
+
+const QString& ApplicationKey() {
+  if (!gApplicationKey)
+    gApplicationKey = QStringLiteral("\\Software\\Ramiflor\\") + DefaultTitle(ExecutablePath()) +
+                      QLatin1Char('\\');
+  return *gApplicationKey;
+}
+
+QString ApplicationSubKey(const QString& name) { return ApplicationKey() + name; }
+
+void SetApplicationKey(const QString& key) { gApplicationKey = key; }
+
+QString DefaultColorMapFile() {
+  const QString folder = QCoreApplication::instance() != nullptr
+                             ? QCoreApplication::applicationDirPath()
+                             : QDir::currentPath();
+  return QDir::toNativeSeparators(folder + QLatin1Char('/')) + QStringLiteral("*.MAP");
+}
+
+bool LoadFormPlacement(const QString& name, int& left, int& top, int& width, int& height) {
+  platform::TRegistry registry;
+  const QString key = ApplicationSubKey(name);
+  if (!registry.KeyExists(key) || !registry.OpenKey(key, false)) return true;
+
+  // Read in this order, up to the first value that is missing; a value not read counts 0.
+  const char* const names[] = {ScreenHeightValue, WidthValue, HeightValue, TopValue, LeftValue};
+  int stored[5] = {};
+  int count = 0;
+  for (; count < 5 && registry.ValueExists(QLatin1String(names[count])); ++count) {
+    const auto value = registry.ReadInteger(QLatin1String(names[count]));
+    if (!value) return false;
+    stored[count] = *value;
+  }
+  const int storedScreenHeight = stored[0], storedWidth = stored[1], storedHeight = stored[2];
+  const int storedTop = stored[3], storedLeft = stored[4];
+
+  if (count == 5) {
+    const float ratio = PlacementRatio(storedScreenHeight);
+    left = Scale(storedLeft, ratio);
+    top = Scale(storedTop, ratio);
+    width = Scale(storedWidth, ratio);
+    height = Scale(storedHeight, ratio);
+  } else if (count >= 3 && storedScreenHeight != 0 && storedWidth != 0 && storedHeight != 0) {
+    // Only a size was stored (by SaveFormSize): the window keeps its own position.
+    const float ratio = PlacementRatio(storedScreenHeight);
+    width = Scale(storedWidth, ratio);
+    height = Scale(storedHeight, ratio);
+  }
+  return true;
+}
+
+void SaveFormPlacement(const QString& name, int left, int top, int width, int height) {
+  platform::TRegistry registry;
+  if (!registry.OpenKey(ApplicationSubKey(name), true)) return;
+  registry.WriteInteger(QLatin1String(ScreenHeightValue), platform::ScreenHeight());
+  registry.WriteInteger(QLatin1String(TopValue), top);
+  registry.WriteInteger(QLatin1String(LeftValue), left);
+  registry.WriteInteger(QLatin1String(WidthValue), width);
+  registry.WriteInteger(QLatin1String(HeightValue), height);
+}
+
+void SaveFormSize(const QString& name, int width, int height) {
+  platform::TRegistry registry;
+  if (!registry.OpenKey(ApplicationSubKey(name), true)) return;
+  registry.WriteInteger(QLatin1String(ScreenHeightValue), platform::ScreenHeight());
+  registry.WriteInteger(QLatin1String(WidthValue), width);
+  registry.WriteInteger(QLatin1String(HeightValue), height);
+}
+
+}  // namespace ramiflor

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include "platform/Cursor.h"
+#include "platform/MessagePump.h"
+#include "platform/QtMessagePump.h"
+#include "platform/Screen.h"
+
+namespace ramiflor::platform {
+namespace {
+
+TEST(Screen, AnswersThePrimaryScreenUnlessATestSetsASize) {
+  const QSize primary = QGuiApplication::primaryScreen()->size();
+  EXPECT_EQ(ScreenWidth(), primary.width());
+  EXPECT_EQ(ScreenHeight(), primary.height());
+  SetScreenSizeForTesting(1280, 1024);
+  EXPECT_EQ(ScreenWidth(), 1280);
+  EXPECT_EQ(ScreenHeight(), 1024);
+  ClearScreenSizeForTesting();
+  EXPECT_EQ(ScreenHeight(), primary.height());
+}
+
+Qt::CursorShape OverrideShape() {
+  const QCursor* cursor = QGuiApplication::overrideCursor();
+  return cursor ? cursor->shape() : Qt::ArrowCursor;
+}
+
+// The cursor is one setting, not a stack: any sequence of calls ends with no override left
+// once the default is set.
+TEST(ScreenCursor, SettingReplacesTheCursorAndTheDefaultRemovesIt) {
+  SetScreenCursor(ScreenCursor::Default);  // unbalanced: harmless
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  SetScreenCursor(ScreenCursor::HourGlass);
+  EXPECT_EQ(OverrideShape(), Qt::WaitCursor);
+  SetScreenCursor(ScreenCursor::AppStart);
+  EXPECT_EQ(OverrideShape(), Qt::BusyCursor);
+  EXPECT_EQ(CurrentScreenCursor(), ScreenCursor::AppStart);
+  SetScreenCursor(ScreenCursor::HourGlass);
+  SetScreenCursor(ScreenCursor::Default);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  SetScreenCursor(ScreenCursor::Default);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(CurrentScreenCursor(), ScreenCursor::Default);
+}
+
+// Long work that only calls ProcessMessages() still gets its pending events delivered.
+TEST(QtMessagePump, LongWorkDeliversPendingEvents) {
+  InstallQtMessagePump();
+  bool delivered = false;
+  QObject context;  // takes the timer with it should the event never arrive
+  QTimer::singleShot(0, &context, [&] { delivered = true; });
+  for (long long i = 0; !delivered && i < 1'000'000'000LL; ++i) ProcessMessages();
+  EXPECT_TRUE(delivered);
+  EXPECT_GE(PumpCount(), 1u);
+  SetMessagePump({});
+}
+
+}  // namespace
+}  // namespace ramiflor::platform
