@@ -272,7 +272,11 @@ void TEditForm::FormCreate() {
     groupBoxControls->adjustSize();
     FDesignGroupHeight = groupBoxControls->sizeHint().height();
   }
-  const int width = groupBoxControls->sizeHint().width() + 24;
+  // Wide enough for the controls and for both status panels.
+  StatusPanel1->setMinimumWidth(std::max(StatusPanel1->minimumWidth(),
+                                         StatusPanel1->fontMetrics().horizontalAdvance("Type: Ramiflor") + 8));
+  const int width = std::max(groupBoxControls->sizeHint().width() + 24,
+                             StatusPanel0->minimumWidth() + StatusPanel1->minimumWidth() + 24);
   setMinimumSize(width / 2, FDesignGroupHeight + FDesignMemoHeight + 80);
   resize(std::max(width, 470), height);
 
@@ -653,10 +657,8 @@ void TEditForm::Edit1Click() {
   Selectall1->setEnabled(true);
 }
 
-void TEditForm::Paste1Click() {
-  Editor->paste();
-  Editor->ExpandAllTabs();
-}
+// The editor expands the tabs of the whole text after every paste.
+void TEditForm::Paste1Click() { Editor->paste(); }
 
 void TEditForm::Printersetup1Click() {
   if (!FPrinter) FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);

@@ -14,15 +14,13 @@
 #include "platform/Help.h"
 #include "platform/Registry.h"
 #include "platform/Screen.h"
+#include "platform/VersionInfo.h"
 #include "shell/LSystemTypes.h"
 #include "shell/about.h"
 
 namespace ramiflor {
 
 namespace {
-constexpr const char* kHomePage = "https://ramiflor.org/";
-constexpr const char* kEMail = "ramiflor@ramiflor.org";
-
 // Upper-cases the ASCII letters only, so that every character keeps its position.
 QString AsciiUpper(const QString& s) {
   QString r = s;
@@ -99,8 +97,8 @@ void TFrameForm::changeEvent(QEvent* event) {
 
 void TFrameForm::FormActivate() {
   if (AboutBox) {
-    AboutBox->SetURL(kHomePage);
-    AboutBox->SetEMailAddress(QString("mailto:") + kEMail);
+    AboutBox->SetURL(platform::kHomePage);
+    AboutBox->SetEMailAddress(QString("mailto:") + platform::kEMailAddress);
   }
 }
 

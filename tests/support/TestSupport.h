@@ -2,6 +2,8 @@
 // Shared by the tests of the windows.
 
 #include <QString>
+#include <QStringList>
+#include <ostream>
 
 namespace ramiflor::test {
 
@@ -9,3 +11,11 @@ namespace ramiflor::test {
 QString ScratchFolder();
 
 }  // namespace ramiflor::test
+
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+  *os << '{';
+  for (const QString& s : l) *os << '"' << s.toStdString() << "\" ";
+  *os << '}';
+}
