@@ -78,6 +78,9 @@ TFrameForm::TFrameForm(QWidget* parent) : QMainWindow(parent) {
   FormCreate();
 }
 
+// The document windows go after the frame's own parts: no menu merging on the way out.
+TFrameForm::~TFrameForm() { FMdiArea->disconnect(this); }
+
 void TFrameForm::FormCreate() {
   // The design size, grown with the screen like the document windows it holds.
   const float f = platform::ScreenHeight() > 0
@@ -190,9 +193,7 @@ void TFrameForm::Open1Click() {
       if (const auto path = registry.ReadString(DataPathValue)) {
         FOpenFileName = *path;
         FOpenFilterIndex = ExtensionToFilterIndex(ExtractFileExt(ToBytes(QFileInfo(*path).fileName())));
-      } else {
-        platform::ShowErrorMessage(registry.LastError(), this);
-      }
+      }  // a failed read has shown its error already
     }
   }
   platform::FileDialogOptions options;
@@ -261,11 +262,9 @@ void TFrameForm::LoadSettings() {
   if (!registry.KeyExists(key) || !registry.OpenKey(key, false)) return;
   const auto readBool = [&](const char* name, QAction* action) {
     if (!registry.ValueExists(name)) return true;
+    // A failed read shows its error itself; the options not read yet stay checked.
     const auto value = registry.ReadBool(name);
-    if (!value) {
-      platform::ShowErrorMessage(registry.LastError(), this);
-      return false;
-    }
+    if (!value) return false;
     action->setChecked(*value);
     return true;
   };
@@ -273,10 +272,7 @@ void TFrameForm::LoadSettings() {
   if (!readBool(UseDefaultColorsValue, UseDefaultColors1)) return;
   if (registry.ValueExists(ColorMapFileValue)) {
     const auto file = registry.ReadString(ColorMapFileValue);
-    if (!file) {
-      platform::ShowErrorMessage(registry.LastError(), this);
-      return;
-    }
+    if (!file) return;
     FColorMapFile = *file;
   }
 }

@@ -19,6 +19,7 @@ class TFrameForm : public QMainWindow, public TEditFormHost {
   Q_OBJECT
  public:
   explicit TFrameForm(QWidget* parent = nullptr);
+  ~TFrameForm() override;
 
   // ---- Commands (the document windows' File menus call these too) -------------------------
   void New1Click() override;
