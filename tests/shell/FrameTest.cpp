@@ -29,9 +29,11 @@ class FrameTest : public ::testing::Test {
     folder_ = test::ScratchFolder() + "/frame-" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
     QDir().mkpath(folder_);
+    originalKey_ = ApplicationKey();
     SetApplicationKey("\\Software\\RamiflorTests\\Frame\\");
     platform::TRegistry().DeleteKey(ApplicationKey());
   }
+  void TearDown() override { SetApplicationKey(originalKey_); }
   QString Write(const QString& name, const QByteArray& bytes = "A {\nDirs 4\nAxiom F\n}\n") {
     QFile f(folder_ + "/" + name);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -49,6 +51,7 @@ class FrameTest : public ::testing::Test {
     return c;
   }
   QString folder_;
+  QString originalKey_;
 };
 
 TEST_F(FrameTest, DocumentMenusStandInPlaceOfTheFramesFileMenu) {
