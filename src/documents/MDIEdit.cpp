@@ -127,6 +127,8 @@ TEditForm::TEditForm(TEditFormHost* host, QWidget* parent) : QWidget(parent), FH
     row->addLayout(labels);
     row->addWidget(EditNrOfIterations);
     row->addWidget(UpDown1);
+    row->addStretch();
+    UpDown1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   }
   btnAddNew = Button("&Add New", "Add new Lsystem to document", groupBoxControls);
   btnRemove = Button("&Remove", "Delete Lsystem in editor", groupBoxControls);

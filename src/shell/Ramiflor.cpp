@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "assistant/LsystemAssistant.h"
 #include "platform/Help.h"
 #include "platform/QtMessagePump.h"
 #include "shell/LSystemTypes.h"
@@ -21,9 +22,12 @@ int main(int argc, char** argv) {
   ramiflor::TFrameForm frame;
   ramiflor::TAboutBox about(&frame);
   ramiflor::AboutBox = &about;
+  ramiflor::TfrmLsystemAssistant assistant(&frame);
+  ramiflor::frmLsystemAssistant = &assistant;
   frame.show();
   frame.OpenCommandLine(QApplication::arguments().mid(1));
   const int rc = app.exec();
+  ramiflor::frmLsystemAssistant = nullptr;
   ramiflor::AboutBox = nullptr;
   return rc;
 }
