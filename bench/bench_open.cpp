@@ -1,0 +1,53 @@
+// Opening a document of 100,000 L-systems in the document window: reading, cutting into
+// blocks, filling the list, showing and checking the first.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "documents/MDIEdit.h"
+
+namespace {
+
+using namespace ramiflor;
+
+class NoHost : public TEditFormHost {
+ public:
+  void New1Click() override {}
+  void Open1Click() override {}
+  void Exit1Click() override {}
+  void SetOpenDialogFileName(const QString&) override {}
+  bool UseAssistant() const override { return false; }
+};
+
+void BM_Open(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/big.lin";
+  {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    for (int i = 0; i < state.range(0); ++i)
+      f.write(QString("L%1 {\r\n  Dirs 4\r\n  Axiom F\r\n  F=F+F-F\r\n}\r\n").arg(i).toLatin1());
+  }
+  NoHost host;
+  for (auto _ : state) {
+    TEditForm form(&host);
+    form.OpenDocument(path);
+    benchmark::DoNotOptimize(form.Blocks().size());
+    form.ApproveClose();
+  }
+  state.counters["blocks"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_Open)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,305 @@
+// How well the program answers while Run Turtle works on strings at the 10,000,000-character
+// limit: the whole run goes through the real windows (document window, progress dialogs,
+// turtle window) on the real message pump, while a 1 ms timer records every gap between two
+// turns of the event loop. Reported per phase of the run (expanding, measuring, drawing):
+// the longest gap, the progress the dialogs showed, and how long Cancel (expanding,
+// measuring) and Close (drawing) took from the moment their click was due until the work
+// had stopped.
+//
+//   bench_run_responsiveness [repetitions]      (offscreen unless QT_QPA_PLATFORM says else)
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "documents/MDIEdit.h"
+#include "documents/ProgramEditor.h"
+#include "platform/Dialogs.h"
+#include "platform/QtMessagePump.h"
+#include "render/FrmTurtle.h"
+#include "render/frmShowProgress.h"
+#include "shell/LSystemTypes.h"
+
+namespace {
+
+using namespace ramiflor;
+
+struct System {
+  const char* name;
+  StringList source;
+  int iterations;  // enough to reach the expansion limit
+};
+
+const System kSystems[] = {
+    {"Koch", {"Koch {", "Dirs 6", "Axiom F", "F=F+F--F+F", "}"}, 12},
+    {"Dragon", {"Dragon {", "Dirs 4", "Axiom FX", "X=X+YF+", "Y=-FX-Y", "}"}, 23},
+    {"Plant", {"Plant {", "Dirs 14", "Axiom X", "X=F[+X][-X]FX", "F=FF", "}"}, 14},
+    {"Hilbert", {"Hilbert {", "Dirs 4", "Axiom X", "X=-YF+XFX+FY-", "Y=+XF-YFY-FX+", "}"}, 11},
+};
+
+class NoHost : public TEditFormHost {
+ public:
+  void New1Click() override {}
+  void Open1Click() override {}
+  void Exit1Click() override {}
+  void SetOpenDialogFileName(const QString&) override {}
+  bool UseAssistant() const override { return false; }
+};
+
+enum class Action { None, CancelExpansion, CancelMeasuring, CloseTurtle, CloseDocument };
+
+const char* ActionName(Action a) {
+  switch (a) {
+    case Action::None:
+      return "full run";
+    case Action::CancelExpansion:
+      return "Cancel while expanding";
+    case Action::CancelMeasuring:
+      return "Cancel while measuring";
+    case Action::CloseTurtle:
+      return "Close while drawing";
+    case Action::CloseDocument:
+      return "document window closed while drawing";
+  }
+  return "";
+}
+
+struct PhaseRecord {
+  double maxGapMs = 0;
+  double durationMs = 0;
+  qint64 firstSeen = -1, lastSeen = -1;
+  int progressValues = 0;  // different bar positions seen
+  int lastProgress = -1;
+};
+
+struct Result {
+  std::map<std::string, PhaseRecord> phases;
+  double maxGapMs = 0;
+  double latencyMs = -1;  // from the click's due time until the work had stopped
+  bool actionMissed = false;
+  std::size_t length = 0;
+  std::vector<double> gaps;
+};
+
+double Ms(qint64 ns) { return static_cast<double>(ns) / 1e6; }
+
+Result RunOnce(const System& system, Action action) {
+  Result result;
+  NoHost host;
+  QPointer<TEditForm> editor = new TEditForm(&host);
+  editor->show();
+  editor->Editor->SetLines(system.source);
+  editor->EditNrOfIterations->setText(QString::number(system.iterations));
+
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last = -1, due = -1, stopped = -1;
+  bool runReturned = false, drawn = false, acted = false;
+  QPointer<TTurtleForm> turtle;
+  QEventLoop loop;
+
+  const auto phase = [&]() -> std::string {
+    if (!editor) return "after";
+    if (editor->Busy()) return "expanding";
+    if (!turtle) turtle = editor->findChild<TTurtleForm*>(QString(), Qt::FindDirectChildrenOnly);
+    if (turtle && turtle->PassRunning()) return turtle->isVisible() ? "drawing" : "measuring";
+    return "between";
+  };
+  const auto progressBar = [&]() -> QProgressBar* {
+    if (!editor) return nullptr;
+    if (auto* d = editor->findChild<TShowProgress*>(QString(), Qt::FindDirectChildrenOnly))
+      if (d->isVisible()) return d->ProgressBar1;
+    if (turtle)
+      if (auto* d = turtle->findChild<TShowProgress*>())
+        if (d->isVisible()) return d->ProgressBar1;
+    return nullptr;
+  };
+  const auto schedule = [&](int delayMs, std::function<void()> click) {
+    acted = true;
+    due = clock.nsecsElapsed() + qint64(delayMs) * 1000000;
+    QTimer::singleShot(delayMs, Qt::PreciseTimer, &loop, std::move(click));
+  };
+
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  ticker.setInterval(1);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const qint64 now = clock.nsecsElapsed();
+    const std::string p = phase();
+    if (last >= 0) {
+      const double gap = Ms(now - last);
+      result.gaps.push_back(gap);
+      result.maxGapMs = std::max(result.maxGapMs, gap);
+      PhaseRecord& r = result.phases[p];
+      r.maxGapMs = std::max(r.maxGapMs, gap);
+    }
+    last = now;
+    PhaseRecord& r = result.phases[p];
+    if (r.firstSeen < 0) r.firstSeen = now;
+    r.lastSeen = now;
+    if (QProgressBar* bar = progressBar(); bar && bar->value() != r.lastProgress) {
+      r.lastProgress = bar->value();
+      ++r.progressValues;
+    }
+    if (acted) return;
+    if (action == Action::CancelExpansion && p == "expanding") {
+      schedule(2, [&] {
+        if (auto* d = editor->findChild<TShowProgress*>(QString(), Qt::FindDirectChildrenOnly))
+          d->btnCancel->click();
+      });
+    } else if (action == Action::CancelMeasuring && p == "measuring") {
+      schedule(20, [&] {
+        if (turtle)
+          if (auto* d = turtle->findChild<TShowProgress*>()) d->btnCancel->click();
+      });
+    } else if (action == Action::CloseTurtle && p == "drawing") {
+      schedule(50, [&] {
+        if (turtle) turtle->btnClose->click();
+      });
+    } else if (action == Action::CloseDocument && p == "drawing") {
+      schedule(50, [&] {
+        if (!editor) return;
+        editor->ApproveClose();
+        editor->close();
+      });
+    }
+  });
+  ticker.start();
+
+  QTimer::singleShot(0, &loop, [&] {
+    const QPointer<TEditForm> e = editor;
+    e->btnRunClick();
+    runReturned = true;
+    if (e) result.length = e->LSystemEngine().ExpandedString().size();
+    if (action == Action::CancelExpansion || action == Action::CancelMeasuring) {
+      stopped = clock.nsecsElapsed();
+      loop.quit();
+      return;
+    }
+    turtle = e ? e->findChild<TTurtleForm*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!turtle) {
+      loop.quit();
+      return;
+    }
+    QObject::connect(turtle, &TTurtleForm::drawingEnded, &loop, [&] {
+      drawn = true;
+      if (action == Action::None || action == Action::CloseTurtle) {
+        stopped = clock.nsecsElapsed();
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+      }
+    });
+    QObject::connect(turtle, &QObject::destroyed, &loop, [&] {
+      if (action == Action::CloseDocument) {
+        stopped = clock.nsecsElapsed();
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+      }
+    });
+  });
+  QTimer::singleShot(120000, &loop, &QEventLoop::quit);  // a safety net, never reached
+  loop.exec();
+  ticker.stop();
+  (void)runReturned;
+  (void)drawn;
+
+  for (auto& [name, r] : result.phases) r.durationMs = Ms(r.lastSeen - r.firstSeen);
+  if (action != Action::None) {
+    if (due < 0 || stopped < 0 || stopped < due)
+      result.actionMissed = true;
+    else
+      result.latencyMs = Ms(stopped - due);
+  }
+  if (editor) {
+    editor->ApproveClose();
+    delete editor.data();
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return result;
+}
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Settings of its own: the turtle windows store their placement.
+  QTemporaryDir scratch;
+  qputenv("XDG_CONFIG_HOME", scratch.path().toLocal8Bit());
+  QApplication app(argc, argv);
+  SetApplicationKey("\\Software\\RamiflorBench\\responsiveness\\");
+  platform::InstallQtMessagePump();
+  platform::DialogScript dialogs([](const QString& fault) {
+    std::fprintf(stderr, "unexpected dialog: %s\n", qPrintable(fault));
+  });
+  const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+
+  std::printf("%-8s %-38s %9s %10s %10s %10s %10s %9s %9s\n", "system", "scenario", "length",
+              "expand", "measure", "draw", "max gap", "p99 gap", "latency");
+  std::printf("%-8s %-38s %9s %10s %10s %10s %10s %9s %9s\n", "", "", "", "max gap", "max gap",
+              "max gap", "overall", "", "");
+  for (const System& system : kSystems) {
+    for (const Action action : {Action::None, Action::CancelExpansion, Action::CancelMeasuring,
+                                Action::CloseTurtle, Action::CloseDocument}) {
+      Result worst;
+      std::vector<double> gaps;
+      double worstLatency = -1;
+      int missed = 0;
+      std::map<std::string, int> progress;
+      std::map<std::string, double> duration;
+      for (int i = 0; i < repetitions; ++i) {
+        Result r = RunOnce(system, action);
+        worst.length = r.length;
+        worst.maxGapMs = std::max(worst.maxGapMs, r.maxGapMs);
+        for (auto& [name, rec] : r.phases) {
+          auto& w = worst.phases[name];
+          w.maxGapMs = std::max(w.maxGapMs, rec.maxGapMs);
+          progress[name] = std::max(progress[name], rec.progressValues);
+          duration[name] = std::max(duration[name], rec.durationMs);
+        }
+        gaps.insert(gaps.end(), r.gaps.begin(), r.gaps.end());
+        if (r.actionMissed)
+          ++missed;
+        else
+          worstLatency = std::max(worstLatency, r.latencyMs);
+      }
+      const auto gap = [&](const char* phase) {
+        const auto it = worst.phases.find(phase);
+        return it == worst.phases.end() ? 0.0 : it->second.maxGapMs;
+      };
+      char latency[32] = "-";
+      if (action != Action::None) {
+        if (missed == repetitions)
+          std::snprintf(latency, sizeof latency, "missed");
+        else
+          std::snprintf(latency, sizeof latency, "%.1f ms", worstLatency);
+      }
+      std::printf("%-8s %-38s %9zu %7.1f ms %7.1f ms %7.1f ms %7.1f ms %6.1f ms %9s\n", system.name,
+                  ActionName(action), worst.length, gap("expanding"), gap("measuring"),
+                  gap("drawing"), worst.maxGapMs, Percentile(gaps, 0.99), latency);
+      if (action == Action::None) {
+        std::printf(
+            "%-8s   phases: expanding %.0f ms (%d bar positions), measuring %.0f ms (%d), "
+            "drawing %.0f ms\n",
+            "", duration["expanding"], progress["expanding"], duration["measuring"],
+            progress["measuring"], duration["drawing"]);
+      }
+      std::fflush(stdout);
+    }
+  }
+  return 0;
+}
