@@ -334,8 +334,17 @@ void TfrmLsystemAssistant::ScaleToScreen() {
       control->setFont(f);
     }
   }
-  setFixedSize(static_cast<int>(static_cast<float>(kDesignWidth) * rw),
-               static_cast<int>(static_cast<float>(kDesignHeight) * rh));
+  // On a screen that is not 4:3 the width ratio is smaller than the height ratio the
+  // controls grew by: the dialog then takes the width its controls need, so none is cut off.
+  int right = 0, bottom = 0;
+  for (QWidget* control : FControls) {
+    if (control->parentWidget() != this) continue;
+    right = std::max(right, control->geometry().right() + 1);
+    bottom = std::max(bottom, control->geometry().bottom() + 1);
+  }
+  const int margin = ScaleEdge(8, screenHeight, kDesignScreenHeight);
+  setFixedSize(std::max(static_cast<int>(static_cast<float>(kDesignWidth) * rw), right + margin),
+               std::max(static_cast<int>(static_cast<float>(kDesignHeight) * rh), bottom + margin));
   QFont f = font();
   f.setPointSize(static_cast<int>(static_cast<float>(kFontPointSize) * rh));
   setFont(f);
