@@ -521,8 +521,9 @@ TEST(AssistantScreen, TheDialogScalesWithTheScreenAndStandsInItsMiddle) {
     int fontSize;
   } cases[] = {
       {1024, 768, {201, 141, 622, 486}, {55, 4, 266, 21}, {59, 29, 23, 21}, 8},
-      // Controls: edges x 1024 / 768, rounded; the dialog: 622 x 1.25 and 486 x 4/3, cut.
-      {1280, 1024, {252, 188, 777, 648}, {73, 5, 355, 28}, {79, 39, 30, 28}, 10},
+      // Controls: edges x 1024 / 768, rounded; the dialog: 486 x 4/3 high, and as wide as
+      // its controls need, as 622 x 1.25 would cut them off.
+      {1280, 1024, {227, 188, 827, 648}, {73, 5, 355, 28}, {79, 39, 30, 28}, 10},
   };
   for (const auto& c : cases) {
     platform::SetScreenSizeForTesting(c.screenWidth, c.screenHeight);
@@ -534,6 +535,9 @@ TEST(AssistantScreen, TheDialogScalesWithTheScreenAndStandsInItsMiddle) {
       EXPECT_EQ(d.font().pointSize(), c.fontSize) << c.screenHeight;
       // The previews fill their panels inside the bevel at the scaled size.
       EXPECT_EQ(d.AxiomTurtle->Image().size(), d.Panel1->contentsRect().size());
+      // On a screen that is not 4:3 no control is cut off at the dialog's edge.
+      for (QWidget* child : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow()) EXPECT_TRUE(d.rect().contains(child->geometry())) << c.screenHeight;
     }
     platform::ClearScreenSizeForTesting();
   }
