@@ -159,16 +159,16 @@ Result RunOnce(const System& system, Action action) {
           d->btnCancel->click();
       });
     } else if (action == Action::CancelMeasuring && p == "measuring") {
-      schedule(20, [&] {
+      schedule(10, [&] {
         if (turtle)
           if (auto* d = turtle->findChild<TShowProgress*>()) d->btnCancel->click();
       });
     } else if (action == Action::CloseTurtle && p == "drawing") {
-      schedule(50, [&] {
+      schedule(20, [&] {
         if (turtle) turtle->btnClose->click();
       });
     } else if (action == Action::CloseDocument && p == "drawing") {
-      schedule(50, [&] {
+      schedule(20, [&] {
         if (!editor) return;
         editor->ApproveClose();
         editor->close();

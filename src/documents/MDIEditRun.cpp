@@ -1,15 +1,269 @@
-// Run Turtle and the iterations box of the document window (placeholder until the run
-// pipeline lands).
+// Run Turtle and the iterations box of the document window: the L-system in the editor is
+// checked, expanded under a progress dialog and handed to a new turtle window, which
+// measures and draws it.
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QList>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
 
 #include "documents/MDIEdit.h"
+#include "documents/ProgramEditor.h"
+#include "engine/TextUtils.h"
+#include "platform/Cursor.h"
+#include "platform/Dialogs.h"
+#include "platform/MessagePump.h"
+#include "platform/TUpDown.h"
+#include "render/FrmTurtle.h"
+#include "render/frmShowProgress.h"
 
 namespace ramiflor {
 
-void TEditForm::ConnectRun() {}
-void TEditForm::btnRunClick() {}
-void TEditForm::EditNrOfIterationsKeyPress(QKeyEvent*) {}
-void TEditForm::EditNrOfIterationsEnter() {}
-void TEditForm::EditNrOfIterationsExit() {}
+namespace {
+
+constexpr char kRunEventsName[] = "RunEvents";
+constexpr int kEnter = 13;
+
+// The events of the iterations box, and the window's own Close while a run measures its
+// picture (the editor window is not busy then, but the run is still under way in it).
+class TRunEvents : public QObject {
+ public:
+  explicit TRunEvents(TEditForm* form)
+      : QObject(form), FWindow(form), FIterations(form->EditNrOfIterations) {
+    setObjectName(kRunEventsName);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  // Turtle windows measuring for a run of this window (runs may nest).
+  QList<QPointer<TTurtleForm>> Measuring;
+  // The window was asked to close while a run measured: it closes when the run is over.
+  bool ClosePending = false;
+
+ private:
+  // The window as a plain widget: while it is being destroyed, its controls still receive
+  // events (focus, hiding) after the document window's own part has gone, and the filter
+  // must then leave it alone.
+  QWidget* FWindow;
+  QObject* FIterations;
+};
+
+bool TRunEvents::eventFilter(QObject* watched, QEvent* event) {
+  TEditForm* form = qobject_cast<TEditForm*>(FWindow);
+  if (!form) return false;
+  if (watched == FIterations) {
+    switch (event->type()) {
+      case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        key->ignore();
+        // May run the whole Run command, and the window may be gone when it returns: only
+        // the event is looked at afterwards.
+        form->EditNrOfIterationsKeyPress(key);
+        return key->isAccepted();
+      }
+      case QEvent::FocusIn:
+        form->EditNrOfIterationsEnter();
+        break;
+      case QEvent::FocusOut: {
+        // Only leaving the box for another control of the window counts: not another window
+        // taking the activation, a popup menu, the box being disabled by the busy state of
+        // a run, or the window closing.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
+        if (form->Busy() || !form->EditNrOfIterations->isVisible()) break;
+        form->EditNrOfIterationsExit();
+        break;
+      }
+      default:
+        break;
+    }
+    return false;
+  }
+  if (watched == FWindow && event->type() == QEvent::Close) {
+    Measuring.removeAll(nullptr);
+    if (!Measuring.isEmpty()) {
+      // The measuring pass runs inside this window's Run command: it is stopped first, and
+      // the window closes once the run has returned.
+      for (const QPointer<TTurtleForm>& t : Measuring)
+        if (t) t->close();
+      ClosePending = true;
+      event->ignore();
+      return true;
+    }
+  }
+  return false;
+}
+
+TRunEvents* RunEventsOf(TEditForm* form) {
+  return form->findChild<TRunEvents*>(kRunEventsName, Qt::FindDirectChildrenOnly);
+}
+
+// A copy of the expanded string for the turtle window, made as the expansion is: a few
+// characters at a time with pending messages processed between them, so that the window
+// stays responsive (the first touch of ten million fresh bytes takes a while) and Cancel
+// still works. Empty when cancelled.
+std::string CopyExpansion(const TLSystem& engine) {
+  const std::string& source = engine.ExpandedString();
+  constexpr std::size_t kChunk = 64 * 1024;
+  std::string copy;
+  copy.reserve(source.size());
+  for (std::size_t at = 0; at < source.size(); at += kChunk) {
+    const std::size_t n = std::min(kChunk, source.size() - at);
+    copy.append(source, at, n);
+    // The chunk counts as n characters of work towards the next look at the clock.
+    const std::uint32_t left = platform::PumpCallsLeft();
+    if (n < left) {
+      platform::SkipPumpCalls(static_cast<std::uint32_t>(n));
+    } else {
+      platform::SkipPumpCalls(left - 1);
+      platform::ProcessMessages();
+    }
+    if (engine.Aborted()) return {};
+  }
+  return copy;
+}
+
+// The 8-bit character a key stroke types: Enter gives 13; -1 for a stroke that types none
+// (arrows, function keys) and for shortcuts such as Ctrl+V, which pass as control keys do.
+int TypedCharacter(const QKeyEvent* key) {
+  if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) return kEnter;
+  if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return -1;
+  const QString text = key->text();
+  if (text.size() != 1) return -1;
+  return text[0].unicode();
+}
+
+}  // namespace
+
+void TEditForm::ConnectRun() {
+  connect(btnRun, &QPushButton::clicked, this, &TEditForm::btnRunClick);
+  auto* events = new TRunEvents(this);
+  EditNrOfIterations->installEventFilter(events);
+  installEventFilter(events);
+}
+
+void TEditForm::btnRunClick() {
+  ClearErrors();
+  const QString entry = LSystemList->currentText();
+  const QString iterationsText = EditNrOfIterations->text();
+  const std::optional<std::int32_t> iterations = ReadInteger(ToBytes(iterationsText));
+  // The engine counts iterations in one byte: a number outside 0 to 255 (pasted, or put
+  // there by the program) is turned away as a text that is no number at all.
+  if (!iterations || *iterations < 0 || *iterations > 255) {
+    AddError(ToBytes(entry) + ": Error: Iterations not numeric value");
+    return;
+  }
+  TRunEvents* events = RunEventsOf(this);
+  if (events && events->ClosePending) return;  // the window is on its way out
+
+  const QPointer<TEditForm> self(this);
+  QPointer<QWidget> focused = QApplication::focusWidget();
+  if (focused && !isAncestorOf(focused)) focused = nullptr;
+
+  BeginBusy();
+  LSystemEngine().SetLSystemText(Editor->Lines());
+  LSystemEngine().SetNumberOfIterations(static_cast<std::uint8_t>(*iterations));
+  ClearErrors();
+  if (!LSystemEngine().CheckSyntax()) {
+    EndBusy();
+    AddError(LSystemEngine().LSystemName() + ": " + LSystemEngine().ErrorMessage());
+    if (focused) focused->setFocus();
+    return;
+  }
+  AddError(LSystemEngine().LSystemName() + " compiles");
+
+  auto* turtleForm = new TTurtleForm(this);
+  auto* progress = new TShowProgress(this);
+  turtleForm->SetTitle(entry + "(" + iterationsText + ")");
+  TLSystem* engine = &LSystemEngine();
+  // The turtle window's copy of the result is made under the same dialog, while the window
+  // is still busy, so that no other run of this window can replace the result meanwhile.
+  std::string expanded;
+  progress->Execute(
+      "Epanding " + entry,
+      [engine, &expanded] {
+        engine->Expand();
+        if (!engine->Aborted()) expanded = CopyExpansion(*engine);
+      },
+      [engine] { return engine->GetProgress(); }, [engine] { engine->Abort(); });
+  // The window is busy while the expansion runs and refuses to close; but it may still have
+  // been destroyed from outside.
+  if (!self) return;
+  EndBusy();
+  if (focused && !QApplication::focusWidget()) focused->setFocus();
+
+  if (LSystemEngine().Aborted()) {
+    delete turtleForm;
+    return;
+  }
+  turtleForm->SetExpandedString(std::move(expanded));
+  turtleForm->SetDirections(LSystemEngine().NrOfDirections());
+  platform::SetScreenCursor(platform::ScreenCursor::Default);
+
+  const QPointer<TTurtleForm> turtle(turtleForm);
+  if (events) events->Measuring.append(turtle);
+  const bool drawable = turtleForm->SizeDrawing();
+  if (!self) return;
+  if (events) events->Measuring.removeAll(turtle);
+  if (!turtle) return;
+  if (drawable && !(events && events->ClosePending)) {
+    turtleForm->show();
+    turtleForm->activateWindow();
+    return;
+  }
+  delete turtleForm;
+  if (events && events->ClosePending && events->Measuring.isEmpty()) {
+    // The close that came in while the picture was measured.
+    events->ClosePending = false;
+    QTimer::singleShot(0, this, [this] {
+      if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+      else
+        close();
+    });
+  }
+}
+
+// Digits and blanks pass; any other printable character is dropped with a beep. Enter is
+// dropped and runs the Run command. Control keys and the codes 127 to 255 pass. The event
+// is left accepted when the key stroke is dropped.
+void TEditForm::EditNrOfIterationsKeyPress(QKeyEvent* event) {
+  const int ch = TypedCharacter(event);
+  if (ch == kEnter) {
+    event->accept();
+    btnRunClick();
+    return;
+  }
+  const bool printable = ch >= 32 && ch <= 126;
+  const bool wide = ch > 255;  // no 8-bit character at all
+  if ((printable && ch != ' ' && (ch < '0' || ch > '9')) || wide) {
+    event->accept();
+    platform::Beep();
+    return;
+  }
+  event->ignore();
+}
+
+void TEditForm::EditNrOfIterationsEnter() { EditNrOfIterations->selectAll(); }
+
+void TEditForm::EditNrOfIterationsExit() {
+  const std::optional<std::int32_t> n = ReadInteger(ToBytes(EditNrOfIterations->text()));
+  if (!n) {
+    AddError("Warning: Number of iterations not numeric");
+    platform::Beep();
+    return;
+  }
+  if (*n < 1) {
+    AddError("Warning: Number of iterations out of range");
+    return;
+  }
+  UpDown1->SetPosition(*n);
+}
 
 }  // namespace ramiflor

@@ -1,0 +1,517 @@
+#include "render/FrmTurtle.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+
+#include "platform/Cursor.h"
+#include "platform/Dialogs.h"
+#include "platform/Help.h"
+#include "platform/Registry.h"
+#include "platform/Screen.h"
+#include "render/PictureSurface.h"
+#include "render/PictureWriters.h"
+#include "render/frmShowProgress.h"
+#include "shell/LSystemTypes.h"
+
+namespace ramiflor {
+
+namespace {
+
+// Designed at 324, 193 with an outer size of 547 by 423, on a screen 768 pixels high.
+constexpr QRect kDesignWindow(324, 193, 547, 423);
+constexpr QRect kDesignPanel(0, 8, 529, 321);
+constexpr QRect kDesignClose(272, 336, 65, 33);
+constexpr QRect kDesignSave(16, 336, 65, 33);
+constexpr int kDesignProgressHeight = 12;
+
+constexpr int kHelpWindow = 65;
+constexpr int kHelpClose = 73;
+
+// How often the growing picture is shown while a pass draws.
+constexpr int kRefreshMilliseconds = 40;
+
+// A small tree: the window's own icon.
+QIcon TurtleIcon() {
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::white);
+  QPainter p(&pixmap);
+  p.setPen(QPen(Qt::black, 1));
+  p.drawLine(16, 31, 16, 16);
+  p.drawLine(16, 16, 8, 6);
+  p.drawLine(16, 16, 24, 6);
+  p.drawLine(16, 22, 6, 16);
+  p.drawLine(16, 22, 26, 16);
+  p.drawLine(8, 6, 5, 1);
+  p.drawLine(8, 6, 11, 1);
+  p.drawLine(24, 6, 21, 1);
+  p.drawLine(24, 6, 27, 1);
+  p.end();
+  return QIcon(pixmap);
+}
+
+QRect ScaledRect(const QRect& r, int numerator, int denominator) {
+  return QRect(r.x() * numerator / denominator, r.y() * numerator / denominator,
+               r.width() * numerator / denominator, r.height() * numerator / denominator);
+}
+
+// Everything up to and including the last folder separator (or the colon of a drive).
+QString FolderPart(const QString& fileName) {
+  qsizetype last =
+      std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
+  if (last < 1 && fileName.size() >= 2 && fileName[1] == QLatin1Char(':')) last = 1;
+  return fileName.left(last + 1);
+}
+
+PictureType TypeOfFilterIndex(int index) {
+  switch (index) {
+    case 2:
+      return PictureType::Jpeg;
+    case 3:
+      return PictureType::Gif;
+    default:
+      return PictureType::Bitmap;
+  }
+}
+
+QString FromBytes(const std::string& s) {
+  return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+}  // namespace
+
+// ---- TTurtleView --------------------------------------------------------------------------------
+
+TTurtleView::TTurtleView(TTurtleForm* form, std::shared_ptr<PictureSurface> surface,
+                         QWidget* parent)
+    : QWidget(parent), FForm(form), FSurface(std::move(surface)) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TTurtleView::Refresh() {
+  if (FSurface->ChangeCount() != FShownChange) update();
+}
+
+void TTurtleView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QImage& image = FSurface->Image();
+  if (image.isNull())
+    painter.fillRect(rect(), Qt::white);
+  else
+    painter.drawImage(0, 0, image);
+  FShownChange = FSurface->ChangeCount();
+}
+
+void TTurtleView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FSurface->Resize(width(), height());
+  update();
+  FForm->PictureNeeded();
+}
+
+// ---- TTurtleForm --------------------------------------------------------------------------------
+
+TTurtleForm::TTurtleForm(QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowMinMaxButtonsHint),
+      FSurface(std::make_shared<PictureSurface>()) {
+  setWindowTitle("Turtle");
+  setWindowIcon(TurtleIcon());
+  setGeometry(kDesignWindow);
+
+  Panel1 = new QFrame(this);
+  Panel1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  Panel1->setAutoFillBackground(true);
+  {
+    QPalette palette = Panel1->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    Panel1->setPalette(palette);
+  }
+  Panel1->setGeometry(kDesignPanel);
+  TurtleImage = new TTurtleView(this, FSurface, Panel1);
+  auto* fill = new QVBoxLayout(Panel1);
+  fill->setContentsMargins(0, 0, 0, 0);
+  fill->addWidget(TurtleImage);
+
+  btnClose = new QPushButton("C&lose", this);
+  btnClose->setToolTip("Close this form");
+  btnClose->setStatusTip(btnClose->toolTip());
+  btnClose->setGeometry(kDesignClose);
+  btnClose->setAutoDefault(true);
+  connect(btnClose, &QPushButton::clicked, this, &TTurtleForm::btnCloseClick);
+
+  buttonSave = new QPushButton("&Save", this);
+  buttonSave->setToolTip("Save Lsystem image as graphics file");
+  buttonSave->setStatusTip(buttonSave->toolTip());
+  buttonSave->setGeometry(kDesignSave);
+  buttonSave->setEnabled(false);
+  buttonSave->setAutoDefault(true);
+  connect(buttonSave, &QPushButton::clicked, this, &TTurtleForm::buttonSaveClick);
+
+  ProgressBar = new QProgressBar(this);
+  ProgressBar->setRange(0, 100);
+  ProgressBar->setValue(0);
+  ProgressBar->setTextVisible(false);
+  ProgressBar->setGeometry(0, kDesignWindow.height() - kDesignProgressHeight, kDesignWindow.width(),
+                           kDesignProgressHeight);
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(100);
+  connect(Timer1, &QTimer::timeout, this, &TTurtleForm::Timer1Timer);
+
+  FPictureRequest = new QTimer(this);
+  FPictureRequest->setSingleShot(true);
+  FPictureRequest->setInterval(0);
+  connect(FPictureRequest, &QTimer::timeout, this, &TTurtleForm::FormPaint);
+
+  FRefresh = new QTimer(this);
+  FRefresh->setInterval(kRefreshMilliseconds);
+  connect(FRefresh, &QTimer::timeout, TurtleImage, &TTurtleView::Refresh);
+
+  FormCreate();
+}
+
+TTurtleForm::~TTurtleForm() {
+  // A pass still running further up the stack ends at its next command; it holds its own
+  // references to the turtle and the surface until it has returned.
+  if (FTurtle) FTurtle->Stop();
+}
+
+void TTurtleForm::FormCreate() {
+  platform::SetHelpContext(this, kHelpWindow);
+  platform::SetHelpContext(buttonSave, kHelpWindow);
+  platform::SetHelpContext(btnClose, kHelpClose);
+
+  const int screenWidth = platform::ScreenWidth();
+  const int screenHeight = platform::ScreenHeight();
+  const float vertical = static_cast<float>(screenHeight) / ReferenceScreenHeight;
+  const float horizontal = static_cast<float>(screenWidth) / ReferenceScreenWidth;
+  int width = kDesignWindow.width(), height = kDesignWindow.height();
+  if (screenHeight != ReferenceScreenHeight && screenHeight > 0) {
+    // The controls keep their proportions to the screen's height, fonts included.
+    for (QWidget* w : {static_cast<QWidget*>(Panel1), static_cast<QWidget*>(btnClose),
+                       static_cast<QWidget*>(buttonSave), static_cast<QWidget*>(ProgressBar)})
+      w->setGeometry(ScaledRect(w->geometry(), screenHeight, ReferenceScreenHeight));
+    height = static_cast<int>(height * vertical);
+    width = static_cast<int>(width * horizontal);
+    QFont f = font();
+    if (f.pointSizeF() > 0)
+      f.setPointSize(static_cast<int>(f.pointSizeF() * vertical));
+    else if (f.pixelSize() > 0)
+      f.setPixelSize(static_cast<int>(f.pixelSize() * vertical));
+    setFont(f);
+  }
+  int left = screenWidth / 2 - width / 2;
+  int top = screenHeight / 2 - height / 2;
+  LoadFormPlacement(TurtleFormKey, left, top, width, height);
+  move(left, top);
+  resize(width, height);
+  LayoutControls();
+
+  try {
+    FTurtle = std::make_shared<TTurtle>(FSurface.get());
+    FTurtle->SetStopRequest(false);
+    FCloseRequested = false;
+  } catch (const std::exception&) {
+    FTurtle.reset();
+    platform::ShowMessage("Error initializing turtle", this);
+  }
+}
+
+void TTurtleForm::SetTitle(const QString& title) { setWindowTitle(title); }
+
+void TTurtleForm::SetExpandedString(std::string s) { FExpandedString = std::move(s); }
+
+const std::string& TTurtleForm::ExpandedString() const {
+  return FExpandedString.empty() && FTurtle ? FTurtle->CommandString() : FExpandedString;
+}
+
+void TTurtleForm::SetDirections(std::int32_t n) { FDirections = n; }
+
+bool TTurtleForm::SizeDrawing() {
+  // Without a turtle there is nothing to draw with.
+  if (!FTurtle || FCloseRequested) return false;
+  if (FDirections < 1 || FDirections > TTurtle::MaxDirections) {
+    platform::ShowMessage(QString("Illegal number of turtle directions: %1.\r\n"
+                                  "Must be in range of 1 to %2.")
+                              .arg(FDirections)
+                              .arg(TTurtle::MaxDirections),
+                          this);
+    return false;
+  }
+  const std::shared_ptr<TTurtle> turtle = FTurtle;
+  turtle->SetNrOfDirections(static_cast<DirCount>(FDirections));
+  turtle->SetStopRequest(false);
+  // Moved, not copied: a copy of ten million characters would hold up the window.
+  turtle->SetCommandString(std::move(FExpandedString));
+  FExpandedString.clear();
+  FMeasuredDirections = turtle->NrOfDirections();
+  FMeasuredRotation = turtle->TurtleRotation();
+
+  const QPointer<TTurtleForm> self(this);
+  QPointer<TShowProgress> progress = new TShowProgress(this);
+  progress->Execute(
+      "Sizing " + windowTitle(), [turtle] { turtle->Measure(); },
+      [turtle] { return turtle->GetProgress(); }, [turtle] { turtle->Stop(); });
+  // The window (and the dialog with it) may have gone while the pass ran.
+  if (!self) return false;
+  delete progress;
+
+  if (turtle->TurtleError()) {
+    const QString text = FromBytes(turtle->StatusText());
+    turtle->ClearError();
+    platform::ShowMessage(text, this);
+    return false;
+  }
+  return !turtle->StopRequested();
+}
+
+void TTurtleForm::DrawPicture() {
+  if (!FTurtle) return;
+  // The pass keeps the turtle and the surface alive should the window go meanwhile.
+  const std::shared_ptr<TTurtle> turtle = FTurtle;
+  const std::shared_ptr<PictureSurface> surface = FSurface;
+  const QPointer<TTurtleForm> self(this);
+  ++FDrawingsStarted;
+
+  // Every drawing starts from the fan the measuring pass started from, so that "<" and ">"
+  // in the string cannot make one drawing differ from the next.
+  turtle->SetNrOfDirections(FMeasuredDirections);
+  turtle->SetTurtleRotation(FMeasuredRotation);
+  turtle->ClearCanvas();
+  TurtleImage->update();
+  FRefresh->start();
+  turtle->Draw();
+  if (!self) return;
+  FRefresh->stop();
+  TurtleImage->Refresh();
+
+  if (turtle->TurtleError()) {
+    const QString text = FromBytes(turtle->StatusText());
+    turtle->ClearError();
+    emit drawingEnded();
+    if (!self) return;
+    platform::ShowMessage(text, this);
+    if (!self) return;
+  } else {
+    buttonSave->setEnabled(true);
+    emit drawingEnded();
+    if (!self) return;
+  }
+  if (FCloseRequested) close();
+}
+
+void TTurtleForm::PictureNeeded() {
+  if (!FShown || !FTurtle || FCloseRequested) return;
+  // A new drawing never starts inside the event that asked for it; a running pass is told
+  // to stop at once.
+  if (FTurtle->PassDone())
+    FPictureRequest->start();
+  else
+    FormPaint();
+}
+
+void TTurtleForm::FormPaint() {
+  if (!FTurtle || FCloseRequested) return;
+  // The buttons are painted before a drawing that may take long.
+  btnClose->repaint();
+  buttonSave->setEnabled(false);
+  buttonSave->repaint();
+  if (FTurtle->PassDone()) {
+    if (FTurtle->StopRequested()) {
+      // A pass stopped for an earlier request has ended and the timer has not yet drawn
+      // again: this drawing takes the timer's place.
+      Timer1->stop();
+      FTurtle->SetStopRequest(false);
+    }
+    DrawPicture();
+  } else {
+    FTurtle->Stop();
+    Timer1->start();
+  }
+}
+
+void TTurtleForm::Timer1Timer() {
+  if (FCloseRequested || !FTurtle) {
+    Timer1->stop();
+    return;
+  }
+  if (!FTurtle->PassDone()) return;  // the stopped pass has not ended yet
+  Timer1->stop();
+  if (FTurtle->StopRequested()) {
+    FTurtle->SetStopRequest(false);
+    DrawPicture();
+  }
+}
+
+void TTurtleForm::btnCloseClick() {
+  FCloseRequested = true;
+  if (!PassRunning())
+    close();
+  else
+    FTurtle->Stop();  // the running DrawPicture closes the window once the pass has stopped
+  Timer1->stop();
+}
+
+void TTurtleForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (FShown || event->spontaneous()) return;
+  FShown = true;
+  PictureNeeded();
+}
+
+void TTurtleForm::closeEvent(QCloseEvent* event) {
+  if (PassRunning()) {
+    // The system's close command in the middle of a pass: the pass stops first, and the
+    // window closes when it has.
+    FCloseRequested = true;
+    FTurtle->Stop();
+    Timer1->stop();
+    event->ignore();
+    return;
+  }
+  FormClose();
+  event->accept();
+}
+
+void TTurtleForm::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if ((enter || event->key() == Qt::Key_Escape) && event->modifiers() == Qt::NoModifier) {
+    if (btnClose->isEnabled()) btnClose->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void TTurtleForm::FormClose() {
+  FCloseRequested = true;
+  Timer1->stop();
+  FPictureRequest->stop();
+  FRefresh->stop();
+  if (FTurtle) {
+    FTurtle->Release();
+    FTurtle.reset();
+  }
+  setAttribute(Qt::WA_DeleteOnClose);
+  SaveFormPlacement(TurtleFormKey, x(), y(), width(), height());
+}
+
+void TTurtleForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FormResize();
+}
+
+void TTurtleForm::FormResize() {
+  LayoutControls();
+  SaveFormSize(TurtleFormKey, width(), height());
+}
+
+// The buttons sit below the picture, Save at the left and Close in the middle; when the
+// window is too narrow for both side by side, Save goes below Close and the window grows
+// to hold it.
+void TTurtleForm::LayoutControls() {
+  const int w = width(), h = height();
+  const int ph = ProgressBar->height();
+  ProgressBar->setGeometry(0, h - ph, w, ph);
+
+  const int bw = btnClose->width(), bh = btnClose->height();
+  int saveLeft = buttonSave->width() / 8;
+  int saveTop = buttonSave->y();
+  const int panelWidth = static_cast<int>(w * 0.95);
+  const int panelHeight = std::max(0, h - 4 * bh);
+  Panel1->setGeometry(Panel1->x(), Panel1->y(), panelWidth, panelHeight);
+  const int closeLeft = static_cast<int>(w * 0.5 - bw * 0.5);
+  const int bottom = Panel1->y() + panelHeight;
+  int closeTop = bottom + (h - bottom) / 2 - bh / 2;
+  if (closeTop + 2 * bh + bh / 8 >= h) closeTop = bottom + bh / 8;
+  if (saveLeft + buttonSave->width() <= closeLeft) {
+    saveTop = closeTop;
+  } else {
+    closeTop = bottom + bh / 8;
+    saveLeft = closeLeft;
+    saveTop = closeTop + bh + bh / 8;
+  }
+  btnClose->move(closeLeft, closeTop);
+  buttonSave->move(saveLeft, saveTop);
+  const int needed = saveTop + buttonSave->height() + buttonSave->height() / 8;
+  if (needed > h) resize(w, needed);
+}
+
+void TTurtleForm::ImageProgress(int percentDone) { ProgressBar->setValue(percentDone); }
+
+void TTurtleForm::buttonSaveClick() {
+  const QPointer<TTurtleForm> self(this);
+  platform::SetScreenCursor(platform::ScreenCursor::HourGlass);
+  btnClose->setEnabled(false);
+  const QImage picture =
+      MonochromeCopy(FSurface->Image(), [this](int percent) { ProgressBar->setValue(percent); });
+  ProgressBar->setValue(ProgressBar->minimum());
+
+  QString folder;
+  {
+    platform::TRegistry registry;
+    if (registry.OpenKey(ApplicationSubKey(TurtleFormKey), true) &&
+        registry.ValueExists(ImagePathValue)) {
+      if (const auto path = registry.ReadString(ImagePathValue)) folder = FolderPart(*path);
+    }
+  }
+  platform::FileDialogOptions options;
+  options.filter = PictureSaveFilter;
+  options.filterIndex = FSaveFilterIndex;
+  options.fileName = folder + windowTitle();
+  options.overwritePrompt = false;  // asked below, about the name that will really be written
+
+  platform::SetScreenCursor(platform::ScreenCursor::Default);
+  const platform::FileDialogResult chosen = platform::ExecuteSaveDialog(options, this);
+  if (!self) return;
+  const auto finish = [this] {
+    platform::SetScreenCursor(platform::ScreenCursor::Default);
+    btnClose->setEnabled(true);
+    ProgressBar->setValue(ProgressBar->minimum());
+  };
+  if (!chosen.accepted) {
+    finish();
+    return;
+  }
+  FSaveFilterIndex = chosen.filterIndex >= 1 && chosen.filterIndex <= 3 ? chosen.filterIndex : 1;
+  {
+    // Remembered before the picture is written: it stays when the writing fails.
+    platform::TRegistry registry;
+    if (registry.OpenKey(ApplicationSubKey(TurtleFormKey), true))
+      registry.WriteString(ImagePathValue, FolderPart(chosen.fileName));
+  }
+
+  const PictureType type = TypeOfFilterIndex(FSaveFilterIndex);
+  const QString target = TargetFileName(chosen.fileName, type);
+  if (QFileInfo::exists(target)) {
+    const platform::Answer replace =
+        platform::ConfirmYesNo(QString("%1 already exists.\nDo you want to replace it?")
+                                   .arg(QDir::toNativeSeparators(target)),
+                               this);
+    if (!self) return;
+    if (replace != platform::Answer::Yes) {
+      finish();
+      return;
+    }
+  }
+
+  platform::SetScreenCursor(platform::ScreenCursor::HourGlass);
+  QString error;
+  const bool written = WritePicture(
+      picture, type, target, [this](int percent) { ImageProgress(percent); }, &error);
+  finish();
+  if (!written) platform::ShowErrorMessage(error, this);
+}
+
+}  // namespace ramiflor

@@ -1,0 +1,141 @@
+#pragma once
+// TTurtleForm: the window that shows the picture of one run. The Run command creates it
+// hidden, hands it a title, the expanded string and the number of directions, and asks it
+// to size the drawing (the measuring pass, under a progress dialog); on success it shows
+// the window, which then draws the picture into its off-screen surface, scaled to the
+// surface, and draws it afresh whenever the surface changes size.
+//
+// Redraws: a drawing pass processes pending messages as it goes, so a new size can arrive
+// in the middle of one. The window never starts a pass inside a running one: it asks the
+// running pass to stop and lets Timer1 start the new drawing once PassDone shows that the
+// old one has ended. Close (and the system's close command) during a pass works the same
+// way: the pass is stopped first, then the window closes.
+//
+// The window belongs to the editor window that started the run and goes with it. Should it
+// go while a pass of its turtle runs further up the stack, the pass is stopped and keeps
+// the turtle and its surface until it has returned.
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "turtle/Turtle.h"
+
+class QFrame;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace ramiflor {
+
+class PictureSurface;
+class TTurtleView;
+
+class TTurtleForm : public QWidget {
+  Q_OBJECT
+ public:
+  // A top-level window owned by owner (released with it), created hidden.
+  explicit TTurtleForm(QWidget* owner = nullptr);
+  ~TTurtleForm() override;
+
+  // ---- For the Run command, in this order ---------------------------------------------------
+  // The window's caption.
+  void SetTitle(const QString& title);
+  void SetExpandedString(std::string s);
+  void SetDirections(std::int32_t n);
+  // Prepares the turtle and runs the measuring pass under a progress dialog. True when the
+  // picture can be drawn; false when it cannot (the reason was shown) or the user cancelled.
+  bool SizeDrawing();
+
+  // ---- Handlers ---------------------------------------------------------------------------------
+  // A new picture is needed: draws it, or, while a pass runs, stops that pass and has
+  // Timer1 draw again once it has ended.
+  void FormPaint();
+  void Timer1Timer();
+  void btnCloseClick();
+  // Saves the picture as a Windows bitmap, a JPEG or a GIF file.
+  void buttonSaveClick();
+  // The encoders' progress: moves ProgressBar.
+  void ImageProgress(int percentDone);
+  // One drawing pass over the whole string.
+  void DrawPicture();
+
+  // ---- State ------------------------------------------------------------------------------------
+  // The turtle; nullptr when it could not be created and once the window has closed.
+  TTurtle* Turtle() const { return FTurtle.get(); }
+  const PictureSurface& Surface() const { return *FSurface; }
+  bool CloseRequested() const { return FCloseRequested; }
+  // The commands to draw: held by the turtle once SizeDrawing has handed them over.
+  const std::string& ExpandedString() const;
+  std::int32_t Directions() const { return FDirections; }
+  // The file type the save dialog starts with: 1 Bitmap, 2 JPEG, 3 GIF.
+  int SaveFilterIndex() const { return FSaveFilterIndex; }
+  // Drawing passes begun since the window was created.
+  std::uint64_t DrawingsStarted() const { return FDrawingsStarted; }
+  // True while a drawing or measuring pass of this window's turtle runs.
+  bool PassRunning() const { return FTurtle && !FTurtle->PassDone(); }
+
+  // ---- Controls ---------------------------------------------------------------------------------
+  QFrame* Panel1;
+  TTurtleView* TurtleImage;  // shows the surface; fills Panel1
+  QPushButton* btnClose;
+  QPushButton* buttonSave;
+  QProgressBar* ProgressBar;
+  QTimer* Timer1;
+
+ signals:
+  // A drawing pass has returned (finished, stopped or failed).
+  void drawingEnded();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  // Enter presses the focused button, or Close; Escape presses Close.
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  friend class TTurtleView;
+  void FormCreate();
+  void FormResize();
+  void FormClose();
+  void LayoutControls();
+  // The surface took a new size, or the window was shown for the first time.
+  void PictureNeeded();
+
+  std::shared_ptr<TTurtle> FTurtle;
+  std::shared_ptr<PictureSurface> FSurface;
+  bool FCloseRequested = false;
+  std::string FExpandedString;
+  std::int32_t FDirections = 0;
+  // The fan the measuring pass started from: every drawing starts from it again.
+  DirCount FMeasuredDirections = TTurtle::MaxDirections;
+  double FMeasuredRotation = 0;
+  int FSaveFilterIndex = 1;
+  bool FShown = false;
+  std::uint64_t FDrawingsStarted = 0;
+  QTimer* FPictureRequest;  // starts the drawing a new size asked for, outside its event
+  QTimer* FRefresh;         // shows the growing picture while a pass draws
+};
+
+// Shows the turtle window's surface; its size is the surface's size.
+class TTurtleView : public QWidget {
+  Q_OBJECT
+ public:
+  TTurtleView(TTurtleForm* form, std::shared_ptr<PictureSurface> surface, QWidget* parent);
+  // Repaints when the surface has changed since it was last shown.
+  void Refresh();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  TTurtleForm* FForm;
+  std::shared_ptr<PictureSurface> FSurface;
+  std::uint64_t FShownChange = ~std::uint64_t{0};
+};
+
+}  // namespace ramiflor

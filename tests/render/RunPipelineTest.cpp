@@ -1,0 +1,427 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include "documents/MDIEdit.h"
+#include "documents/ProgramEditor.h"
+#include "platform/Cursor.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/TUpDown.h"
+#include "render/FrmTurtle.h"
+#include "render/PictureSurface.h"
+#include "render/RunTestSupport.h"
+#include "render/frmShowProgress.h"
+#include "support/TestSupport.h"
+
+namespace ramiflor {
+namespace {
+
+using platform::DialogKind;
+
+class NoHost : public TEditFormHost {
+ public:
+  void New1Click() override {}
+  void Open1Click() override {}
+  void Exit1Click() override {}
+  void SetOpenDialogFileName(const QString&) override {}
+  bool UseAssistant() const override { return false; }
+};
+
+const QByteArray kDocument =
+    "Koch {\r\n  Dirs 6\r\n  Axiom F\r\n  F=F+F--F+F\r\n}\r\n"
+    "Wide {\r\n  Dirs 60\r\n  Axiom F\r\n}\r\n"
+    "Stack {\r\n  Dirs 4\r\n  Axiom F]F\r\n}\r\n"
+    "Square {\r\n  Dirs 4\r\n  Axiom F\r\n  F=F+F+F+F+F\r\n}\r\n";
+
+class RunPipelineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QString folder = test::ScratchFolder() + "/run";
+    QDir().mkpath(folder);
+    const QString path = folder + "/plants.lin";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kDocument);
+    file.close();
+    form_ = new TEditForm(&host_);
+    form_->show();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_));
+    ASSERT_TRUE(form_->OpenDocument(path));
+  }
+  void TearDown() override {
+    if (form_) {
+      form_->ApproveClose();
+      delete form_.data();
+    }
+    test::DisposeClosedWindows();
+  }
+
+  void Select(const QString& name, const QString& iterations) {
+    const int index = form_->LSystemList->findText(name);
+    ASSERT_GE(index, 0) << name.toStdString();
+    form_->LSystemList->setCurrentIndex(index);
+    form_->LSystemListChange(index);
+    form_->EditNrOfIterations->setText(iterations);
+  }
+  QString Errors() const { return form_->memoErrors->toPlainText(); }
+  QList<TTurtleForm*> TurtleWindows() const {
+    return form_->findChildren<TTurtleForm*>(QString(), Qt::FindDirectChildrenOnly);
+  }
+  TTurtleForm* OnlyTurtleWindow() const {
+    const QList<TTurtleForm*> windows = TurtleWindows();
+    return windows.size() == 1 ? windows[0] : nullptr;
+  }
+  static bool DrawnOnce(TTurtleForm* t) { return t->DrawingsStarted() >= 1 && !t->PassRunning(); }
+
+  test::ScopedSettings settings_;
+  NoHost host_;
+  QPointer<TEditForm> form_;
+};
+
+// ---- The outcomes of a run ----------------------------------------------------------------------
+
+TEST_F(RunPipelineTest, AnIterationCountThatIsNoNumberOrOutOfRangeStopsBeforeTheBusyState) {
+  for (const char* text : {"", " ", "5 ", "+", "x", "-5", "-1"}) {
+    Select("Koch", text);
+    form_->LSystemEngine().SetNumberOfIterations(7);
+    test::ScriptedDialogs dialogs;
+    form_->btnRunClick();
+    EXPECT_EQ(Errors(), "Koch: Error: Iterations not numeric value") << '"' << text << '"';
+    EXPECT_FALSE(form_->Busy());
+    EXPECT_TRUE(form_->btnRun->isEnabled());
+    EXPECT_EQ(form_->LSystemEngine().NumberOfIterations(), 7) << "nothing else changes";
+    EXPECT_TRUE(TurtleWindows().isEmpty());
+    EXPECT_TRUE(dialogs.Shown().empty());
+  }
+}
+
+TEST_F(RunPipelineTest, ASyntaxErrorIsReportedAndCreatesNoWindow) {
+  Select("Koch", "3");
+  form_->Editor->SetLines({"T {", "Dirs = = 6", "Axiom F", "}"});
+  form_->btnRunClick();
+  EXPECT_EQ(Errors(), "T: Error in line number 2 : Unexpected \"=\"");
+  EXPECT_FALSE(form_->Busy());
+  EXPECT_TRUE(form_->groupBoxControls->isEnabled());
+  EXPECT_TRUE(TurtleWindows().isEmpty());
+  EXPECT_TRUE(form_->findChildren<TShowProgress*>().isEmpty());
+}
+
+TEST_F(RunPipelineTest, ASuccessfulRunHandsTheExpansionToAShownTurtleWindow) {
+  const struct {
+    const char* iterations;
+    const char* title;
+    std::size_t length;
+  } cases[] = {
+      {"3", "Koch(3)", 64 + 84},    // 4^3 "F" and the turns between them
+      {" 2", "Koch( 2)", 16 + 20},  // the blank stays in the title
+      {"0", "Koch(0)", 1},          // the axiom itself
+  };
+  for (const auto& c : cases) {
+    Select("Koch", c.iterations);
+    form_->btnRunClick();
+    EXPECT_EQ(Errors(), "Koch compiles") << c.title;
+    EXPECT_FALSE(form_->Busy());
+    TTurtleForm* turtle = OnlyTurtleWindow();
+    ASSERT_NE(turtle, nullptr) << c.title;
+    EXPECT_TRUE(turtle->isVisible());
+    EXPECT_TRUE(turtle->isWindow());
+    EXPECT_EQ(turtle->windowTitle(), c.title);
+    EXPECT_EQ(turtle->ExpandedString(), form_->LSystemEngine().ExpandedString());
+    EXPECT_EQ(turtle->ExpandedString().size(), c.length) << c.title;
+    EXPECT_EQ(turtle->Directions(), 6);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return DrawnOnce(turtle); }));
+    EXPECT_GT(test::BlackPixels(turtle->Surface().Image()), 0);
+    EXPECT_TRUE(turtle->buttonSave->isEnabled());
+    EXPECT_EQ(platform::CurrentScreenCursor(), platform::ScreenCursor::Default);
+    delete turtle;
+  }
+  test::DisposeClosedWindows();
+  EXPECT_TRUE(form_->findChildren<TShowProgress*>().isEmpty())
+      << "the dialogs disposed of themselves";
+}
+
+TEST_F(RunPipelineTest, TwoRunsOpenTwoIndependentWindows) {
+  Select("Koch", "2");
+  form_->btnRunClick();
+  form_->btnRunClick();
+  const QList<TTurtleForm*> windows = TurtleWindows();
+  ASSERT_EQ(windows.size(), 2);
+  EXPECT_EQ(windows[0]->windowTitle(), "Koch(2)");
+  EXPECT_EQ(windows[1]->windowTitle(), "Koch(2)");
+  EXPECT_TRUE(windows[0]->isVisible() && windows[1]->isVisible());
+  windows[0]->btnCloseClick();
+  EXPECT_TRUE(windows[1]->isVisible());
+}
+
+TEST_F(RunPipelineTest, WhatTheTurtleWindowRefusesLeavesNoWindow) {
+  const struct {
+    const char* lsystem;
+    const char* verdict;
+    const char* message;
+  } cases[] = {
+      {"Wide", "Wide compiles",
+       "Illegal number of turtle directions: 60.\r\nMust be in range of 1 to 50."},
+      {"Stack", "Stack compiles", "Turtle stack error"},
+  };
+  for (const auto& c : cases) {
+    Select(c.lsystem, "1");
+    test::ScriptedDialogs dialogs;
+    form_->btnRunClick();
+    EXPECT_EQ(Errors(), c.verdict);
+    EXPECT_EQ(dialogs.Texts(DialogKind::Message), QStringList{c.message});
+    EXPECT_FALSE(form_->Busy());
+    test::DisposeClosedWindows();
+    EXPECT_TRUE(TurtleWindows().isEmpty()) << c.lsystem;
+  }
+}
+
+TEST_F(RunPipelineTest, CancellingTheExpansionShowsNoPicture) {
+  Select("Square", "9");  // five F per F: about ten million characters
+  bool busyWhileExpanding = false, runDisabled = false;
+  QString caption;
+  test::ScopedPump pump(
+      [&](int n) {
+        if (n != 3) return;
+        auto* dialog = form_->findChild<TShowProgress*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(dialog, nullptr);
+        caption = dialog->windowTitle();
+        busyWhileExpanding = form_->Busy();
+        runDisabled = !form_->btnRun->isEnabled();
+        QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+      },
+      4096);
+  test::ScriptedDialogs dialogs;
+  form_->btnRunClick();
+  EXPECT_EQ(caption, "Epanding Square");
+  EXPECT_TRUE(busyWhileExpanding);
+  EXPECT_TRUE(runDisabled);
+  EXPECT_TRUE(form_->LSystemEngine().Aborted());
+  EXPECT_EQ(Errors(), "Square compiles");
+  EXPECT_FALSE(form_->Busy());
+  EXPECT_TRUE(form_->btnRun->isEnabled());
+  EXPECT_EQ(pump.Count(), 3) << "the expansion stopped at the character after the cancel";
+  test::DisposeClosedWindows();
+  EXPECT_TRUE(TurtleWindows().isEmpty());
+  EXPECT_TRUE(form_->findChildren<TShowProgress*>().isEmpty());
+  EXPECT_TRUE(dialogs.Shown().empty());
+  EXPECT_EQ(platform::CurrentScreenCursor(), platform::ScreenCursor::Default);
+}
+
+TEST_F(RunPipelineTest, MeasuringRunsAfterTheBusyStateAndCanBeCancelled) {
+  Select("Square", "7");
+  bool busyWhileMeasuring = true;
+  int cancelledAt = 0;
+  test::ScopedPump pump(
+      [&](int n) {
+        TTurtleForm* turtle = OnlyTurtleWindow();
+        if (cancelledAt || !turtle || !turtle->PassRunning()) return;
+        auto* dialog = turtle->findChild<TShowProgress*>();
+        ASSERT_NE(dialog, nullptr);
+        busyWhileMeasuring = form_->Busy();
+        cancelledAt = n;
+        dialog->btnCancel->click();
+      },
+      256);
+  form_->btnRunClick();
+  EXPECT_NE(cancelledAt, 0);
+  EXPECT_FALSE(busyWhileMeasuring);
+  EXPECT_EQ(Errors(), "Square compiles");
+  test::DisposeClosedWindows();
+  EXPECT_TRUE(TurtleWindows().isEmpty()) << "a window that was never shown is released";
+}
+
+// ---- The iterations box -------------------------------------------------------------------------
+
+TEST_F(RunPipelineTest, TheIterationsBoxTakesDigitsBlanksAndControlKeysOnly) {
+  QApplication::clipboard()->setText("-5");
+  const struct {
+    const char* before;
+    Qt::Key key;
+    QString text;
+    Qt::KeyboardModifiers modifiers;
+    const char* after;
+    int beeps;
+  } cases[] = {
+      {"", Qt::Key_7, "7", Qt::NoModifier, "7", 0},
+      {"", Qt::Key_Space, " ", Qt::NoModifier, " ", 0},
+      {"", Qt::Key_A, "a", Qt::NoModifier, "", 1},
+      {"", Qt::Key_Minus, "-", Qt::NoModifier, "", 1},
+      {"", Qt::Key_Plus, "+", Qt::NoModifier, "", 1},
+      {"", Qt::Key_Dollar, "$", Qt::NoModifier, "", 1},
+      {"", Qt::Key_AsciiTilde, "~", Qt::NoModifier, "", 1},
+      {"", Qt::Key_Eacute, QString(QChar(0xE9)), Qt::NoModifier, "\xE9", 0},
+      {"12", Qt::Key_Backspace, "\b", Qt::NoModifier, "1", 0},
+      {"", Qt::Key_V, QString(QChar(0x16)), Qt::ControlModifier, "-5", 0},
+  };
+  form_->EditNrOfIterations->setFocus();
+  for (const auto& c : cases) {
+    form_->EditNrOfIterations->setText(QString::fromLatin1(c.before));
+    form_->EditNrOfIterations->end(false);
+    test::ScriptedDialogs dialogs;
+    QTest::sendKeyEvent(QTest::Click, form_->EditNrOfIterations, c.key, c.text, c.modifiers);
+    EXPECT_EQ(form_->EditNrOfIterations->text(), QString::fromLatin1(c.after))
+        << c.text.toStdString();
+    EXPECT_EQ(dialogs.Beeps(), c.beeps) << c.text.toStdString();
+  }
+  EXPECT_TRUE(TurtleWindows().isEmpty());
+}
+
+TEST_F(RunPipelineTest, EnterRunsWithoutTheBoxLosingTheFocus) {
+  Select("Koch", "2");
+  form_->EditNrOfIterations->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form_->EditNrOfIterations->hasFocus(); }));
+  EXPECT_EQ(form_->EditNrOfIterations->selectedText(), "2") << "entering selects the text";
+  QTest::keyClick(form_->EditNrOfIterations, Qt::Key_Return);
+  EXPECT_EQ(Errors(), "Koch compiles");
+  TTurtleForm* turtle = OnlyTurtleWindow();
+  ASSERT_NE(turtle, nullptr);
+  EXPECT_EQ(turtle->windowTitle(), "Koch(2)");
+  EXPECT_EQ(form_->EditNrOfIterations->text(), "2") << "Enter is not typed";
+  EXPECT_EQ(form_->focusWidget(), form_->EditNrOfIterations);
+}
+
+TEST_F(RunPipelineTest, LeavingTheBoxChecksTheNumberAndMovesTheSpinner) {
+  const struct {
+    const char* text;
+    int positionBefore;
+    const char* warning;
+    int beeps;
+    const char* textAfter;
+    int positionAfter;
+  } cases[] = {
+      {"", 1, "Warning: Number of iterations not numeric", 1, "", 1},
+      {"5 ", 1, "Warning: Number of iterations not numeric", 1, "5 ", 1},
+      {"0", 1, "Warning: Number of iterations out of range", 0, "0", 1},
+      {" 7", 1, "", 0, "7", 7},
+      {"07", 1, "", 0, "7", 7},
+      {" 7", 7, "", 0, " 7", 7},  // the spinner already stands there: the text stays
+  };
+  for (const auto& c : cases) {
+    form_->UpDown1->SetPosition(c.positionBefore);
+    form_->EditNrOfIterations->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->EditNrOfIterations->hasFocus(); }));
+    form_->EditNrOfIterations->setText(c.text);
+    form_->ClearErrors();
+    test::ScriptedDialogs dialogs;
+    form_->Editor->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->Editor->hasFocus(); }));
+    EXPECT_EQ(Errors(), c.warning) << '"' << c.text << '"';
+    EXPECT_EQ(dialogs.Beeps(), c.beeps) << '"' << c.text << '"';
+    EXPECT_EQ(form_->EditNrOfIterations->text(), c.textAfter) << '"' << c.text << '"';
+    EXPECT_EQ(form_->UpDown1->Position(), c.positionAfter) << '"' << c.text << '"';
+  }
+}
+
+TEST_F(RunPipelineTest, LeavingTheBoxForRunWarnsButTheRunClearsTheWarning) {
+  Select("Koch", "0");
+  form_->EditNrOfIterations->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form_->EditNrOfIterations->hasFocus(); }));
+  QTest::mouseClick(form_->btnRun, Qt::LeftButton);
+  EXPECT_EQ(Errors(), "Koch compiles");
+  TTurtleForm* turtle = OnlyTurtleWindow();
+  ASSERT_NE(turtle, nullptr);
+  EXPECT_EQ(turtle->windowTitle(), "Koch(0)");
+}
+
+TEST_F(RunPipelineTest, AnotherWindowTakingTheActivationIsNoExit) {
+  form_->EditNrOfIterations->setFocus();
+  form_->EditNrOfIterations->setText("0");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form_->EditNrOfIterations->hasFocus(); }));
+  form_->ClearErrors();
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  EXPECT_EQ(Errors(), "");
+}
+
+// ---- Closing the document window in the middle of a run ---------------------------------------
+
+TEST_F(RunPipelineTest, ClosingTheWindowWhileTheRunMeasuresStopsTheMeasuringThenCloses) {
+  Select("Square", "7");
+  bool closed = true;
+  int closedAt = 0;
+  test::ScopedPump pump(
+      [&](int n) {
+        TTurtleForm* turtle = OnlyTurtleWindow();
+        if (closedAt || !turtle || !turtle->PassRunning()) return;
+        closedAt = n;
+        // As a click would, from an event of its own.
+        QMetaObject::invokeMethod(
+            form_,
+            [&] {
+              form_->ApproveClose();
+              closed = form_->close();
+            },
+            Qt::QueuedConnection);
+      },
+      256);
+  form_->btnRunClick();
+  ASSERT_NE(closedAt, 0);
+  EXPECT_FALSE(closed) << "the window waits for the run";
+  EXPECT_LE(pump.Count(), closedAt + 1) << "the measuring stopped at its next command";
+  ASSERT_TRUE(form_);
+  EXPECT_TRUE(TurtleWindows().isEmpty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form_ || !form_->isVisible(); }));
+  test::DisposeClosedWindows();
+  EXPECT_FALSE(form_);
+}
+
+TEST_F(RunPipelineTest, AWindowDestroyedWhileItsRunMeasuresEndsTheRunQuietly) {
+  Select("Square", "7");
+  int destroyedAt = 0;
+  test::ScopedPump pump(
+      [&](int n) {
+        TTurtleForm* turtle = form_ ? OnlyTurtleWindow() : nullptr;
+        if (destroyedAt || !turtle || !turtle->PassRunning()) return;
+        destroyedAt = n;
+        form_->ApproveClose();
+        delete form_.data();
+      },
+      256);
+  test::ScriptedDialogs dialogs;
+  TEditForm* form = form_;
+  form->btnRunClick();
+  EXPECT_NE(destroyedAt, 0);
+  EXPECT_FALSE(form_);
+  EXPECT_LE(pump.Count(), destroyedAt + 1) << "the measuring stopped at its next command";
+  EXPECT_TRUE(dialogs.Shown().empty());
+}
+
+TEST_F(RunPipelineTest, ClosingTheWindowWhileItsTurtleWindowDrawsStopsThePass) {
+  Select("Square", "7");
+  form_->btnRunClick();  // no pump yet: measured straight away
+  QPointer<TTurtleForm> turtle = OnlyTurtleWindow();
+  ASSERT_TRUE(turtle);
+  int closedAt = 0;
+  test::ScopedPump pump(
+      [&](int n) {
+        if (closedAt || n != 5) return;
+        closedAt = n;
+        QMetaObject::invokeMethod(
+            form_,
+            [&] {
+              form_->ApproveClose();
+              EXPECT_TRUE(form_->close());
+            },
+            Qt::QueuedConnection);
+      },
+      256);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form_; }, 20000));
+  EXPECT_FALSE(turtle);
+  EXPECT_LE(pump.Count(), closedAt + 2) << "the pass stopped soon after the window went";
+}
+
+}  // namespace
+}  // namespace ramiflor
