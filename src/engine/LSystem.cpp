@@ -282,7 +282,16 @@ std::string TLSystem::ExpandOnce(const std::string& s) {
   const std::size_t limit = FMaxExpansion > 0 ? static_cast<std::size_t>(FMaxExpansion) : 0;
   const std::size_t capacity =
       static_cast<std::size_t>(std::min<std::uint64_t>(table.ExpandedLength(s), limit));
-  r.resize(capacity + SuccessorTable::kPad);
+  // The result grows chunk by chunk within one reservation: the pages of a long string are
+  // touched a piece at a time between two pumps, never all at once (on some machines the
+  // first touch of fresh memory is slow enough to stall the event loop for tens of ms).
+  r.reserve(capacity + SuccessorTable::kPad);
+  const auto makeRoom = [&r, capacity](std::size_t needed) {
+    needed = std::min(needed, capacity + SuccessorTable::kPad);
+    if (r.size() < needed) r.resize(std::min(std::max(needed, r.size() + (r.size() >> 3)),
+                                             capacity + SuccessorTable::kPad));
+    return r.data();
+  };
 
   char* out = r.data();
   const char* in = s.data();
@@ -297,6 +306,7 @@ std::string TLSystem::ExpandOnce(const std::string& s) {
         std::min({n - i, std::size_t(platform::PumpCallsLeft() - 1), (limit - length) / longest});
     if (chunk > 0) {
       platform::SkipPumpCalls(static_cast<std::uint32_t>(chunk));
+      out = makeRoom(length + chunk * longest + SuccessorTable::kPad);
       for (const char* end = in + i + chunk; in + i < end; ++i) {
         const auto& e = table[in[i]];
         if (e.length <= SuccessorTable::kPad)
@@ -320,6 +330,7 @@ std::string TLSystem::ExpandOnce(const std::string& s) {
       FOverflowed = true;
       break;
     }
+    out = makeRoom(length + e.length);
     std::memcpy(out + length, e.text, e.length);
     length += e.length;
     ++i;
