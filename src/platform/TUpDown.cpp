@@ -38,6 +38,7 @@ QLineEdit* TUpDown::Associate() const { return FAssociate.data(); }
 void TUpDown::SetAssociate(QLineEdit* associate) {
   if (FAssociate) FAssociate->removeEventFilter(this);
   FAssociate = associate;
+  FAssociateObject = associate;
   if (!FAssociate) return;
   FAssociate->installEventFilter(this);
   WriteAssociate();
@@ -89,7 +90,8 @@ void TUpDown::WriteAssociate() {
 }
 
 bool TUpDown::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FAssociate && event->type() == QEvent::KeyPress && isEnabled()) {
+  if (watched == FAssociateObject && FAssociate && event->type() == QEvent::KeyPress &&
+      isEnabled()) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Up || key == Qt::Key_Down) {
       Step(key == Qt::Key_Up ? 1 : -1);

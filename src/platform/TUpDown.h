@@ -63,6 +63,9 @@ class TUpDown : public QWidget {
   void WriteAssociate();
 
   QPointer<QLineEdit> FAssociate;
+  // The same object as a plain QObject, to recognise its events even while it is being
+  // destroyed (when it is no longer a line edit).
+  const QObject* FAssociateObject = nullptr;
   QToolButton* FUp = nullptr;
   QToolButton* FDown = nullptr;
   int FMin = 0;
