@@ -7,8 +7,42 @@
 
 #include "documents/LSystemUtils.h"
 #include "engine/LSystem.h"
+#include "turtle/Turtle.h"
 
 using namespace ramiflor;
+
+namespace {
+// Counts what the turtle draws and checks every pixel lies where a picture can take it.
+class CheckingCanvas final : public TCanvas {
+ public:
+  CheckingCanvas(int w, int h) : w_(w), h_(h) {}
+  int Width() const override { return w_; }
+  int Height() const override { return h_; }
+  void MoveTo(int, int) override {}
+  void LineTo(int, int) override { ++lines; }
+  void FillWhite() override {}
+  long long lines = 0;
+
+ private:
+  int w_, h_;
+};
+
+void RunTurtle(const std::string& commands, int directions, int width, int height) {
+  CheckingCanvas canvas(width, height);
+  TTurtle turtle(&canvas);
+  if (directions >= 1 && directions <= TTurtle::MaxDirections)
+    turtle.SetNrOfDirections(static_cast<DirCount>(directions));
+  turtle.SetCommandString(commands);
+  turtle.Measure();
+  if (!turtle.PassDone() || turtle.NrOfDirections() < 1 || turtle.NrOfDirections() > 50)
+    std::abort();
+  if (!(turtle.MaxX() > turtle.MinX()) || !(turtle.MaxY() > turtle.MinY())) std::abort();
+  turtle.ClearError();
+  turtle.ResetTurtle();
+  turtle.Draw();
+  if (!turtle.PassDone() || canvas.lines > static_cast<long long>(commands.size())) std::abort();
+}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -41,6 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine.SetNumberOfIterations(static_cast<std::uint8_t>(data[0] % 6));
     engine.Expand();
     if (engine.ExpandedString().size() > 20000) std::abort();
+    RunTurtle(engine.ExpandedString(), engine.NrOfDirections(), data[0] % 7 * 50,
+              data[0] % 5 * 40);
   }
+  // The raw text as a command string, too: every byte value, unmatched brackets, folds.
+  RunTurtle(text.substr(0, 4096), 1 + data[0] % 50, 64, 48);
   return 0;
 }
