@@ -41,6 +41,26 @@ void BM_Open(benchmark::State& state) {
 }
 BENCHMARK(BM_Open)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A 50 MB file of text that is no L-system: half a million lines, each a message of its own.
+void BM_OpenFiftyMegabytesOfStrayText(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/stray.lin";
+  {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    const QByteArray line = QByteArray(99, 'X') + '\n';
+    for (int i = 0; i < 500000; ++i) f.write(line);
+  }
+  NoHost host;
+  for (auto _ : state) {
+    TEditForm form(&host);
+    form.OpenDocument(path);
+    benchmark::DoNotOptimize(form.Blocks().size());
+    form.ApproveClose();
+  }
+}
+BENCHMARK(BM_OpenFiftyMegabytesOfStrayText)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -340,11 +340,19 @@ void TEditForm::UpdateStatus() {
 }
 
 // Brings the list box into step with the names: entries change only where they differ.
-void TEditForm::ScanDocument(const StringList& lines, int preferredIndex) {
+void TEditForm::ScanDocument(const StringList& lines, int preferredIndex, bool report) {
   StringList errors;
   FBlocks.clear();
   const int selected = ScanBlocks(lines, FBlocks, FNames, Editor->TabSize(), preferredIndex, errors);
-  for (const auto& e : errors) AddError(e);
+  // A file of stray text can give a message per line: the pane takes them in one go.
+  if (report && !errors.empty()) {
+    QString text;
+    for (const auto& e : errors) {
+      if (!text.isEmpty()) text += '\n';
+      text += FromBytes(e);
+    }
+    memoErrors->appendPlainText(text);
+  }
 
   QSignalBlocker block(LSystemList);
   const int count = static_cast<int>(FNames.size());
@@ -552,7 +560,9 @@ bool TEditForm::OpenDocument(const QString& path) {
     NewDocument();
     return true;
   }
-  ScanDocument(lines, 0);
+  // The syntax check below clears the pane at once: what the scan found would never be seen,
+  // and a file of stray text can give half a million messages.
+  ScanDocument(lines, 0, false);
   FDocumentChanged = false;
   LoadLSystem(SelectedIndex(), true);
   UpdateStatus();

@@ -98,8 +98,9 @@ class TEditForm : public QWidget {
   TBlockList& MutableBlocks() { return FBlocks; }
   const StringList& Names() const { return FNames; }
   int SelectedIndex() const;
-  // Replaces the blocks by a scan of these lines and selects as the scan says.
-  void ScanDocument(const StringList& lines, int preferredIndex);
+  // Replaces the blocks by a scan of these lines and selects as the scan says; the problems
+  // found go to the error pane when report is set.
+  void ScanDocument(const StringList& lines, int preferredIndex, bool report = true);
   const QString& DocumentFileName() const { return FDocumentFileName; }
   const QString& DocumentFolder() const { return FDocumentFolder; }
   QString DocumentPath() const { return FDocumentFolder + FDocumentFileName; }
