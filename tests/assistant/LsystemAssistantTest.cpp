@@ -536,8 +536,11 @@ TEST(AssistantScreen, TheDialogScalesWithTheScreenAndStandsInItsMiddle) {
       // The previews fill their panels inside the bevel at the scaled size.
       EXPECT_EQ(d.AxiomTurtle->Image().size(), d.Panel1->contentsRect().size());
       // On a screen that is not 4:3 no control is cut off at the dialog's edge.
-      for (QWidget* child : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!child->isWindow()) EXPECT_TRUE(d.rect().contains(child->geometry())) << c.screenHeight;
+      for (QWidget* child : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow()) {
+          EXPECT_TRUE(d.rect().contains(child->geometry())) << c.screenHeight;
+        }
+      }
     }
     platform::ClearScreenSizeForTesting();
   }
