@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "documents/MDIEdit.h"
+#include "documents/ProgramEditor.h"
 #include "platform/Help.h"
 #include "platform/Registry.h"
 #include "platform/ScriptedDialogs.h"
@@ -203,6 +204,26 @@ TEST_F(FrameTest, WindowMenuTileCascadeAndColorMaps) {
   frame.HelpTopics1Click();
   EXPECT_EQ(help.Requests(), std::vector<int>{platform::ScopedHelpRecorder::kContents});
   for (TEditForm* f : frame.EditForms()) f->ApproveClose();
+}
+
+TEST_F(FrameTest, AccessKeysOpenTheMergedMenusFromTheEditor) {
+  TFrameForm frame;
+  frame.show();
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  TEditForm* form = frame.OpenFile(Write("a.lin"));
+  form->Editor->setFocus();
+  const QString before = form->Editor->toPlainText();
+  bool shown = false;
+  QObject::connect(frame.Window1, &QMenu::aboutToShow, [&] {
+    shown = true;
+    QMetaObject::invokeMethod(frame.Window1, &QMenu::close, Qt::QueuedConnection);
+  });
+  QTest::keyClick(form->Editor, Qt::Key_W, Qt::AltModifier);
+  QApplication::processEvents();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(form->Editor->toPlainText(), before);  // the key typed nothing
+  form->ApproveClose();
 }
 
 TEST_F(FrameTest, NewDocumentWithoutTheAssistantHasNoLSystem) {
