@@ -90,8 +90,9 @@ void TUpDown::WriteAssociate() {
 }
 
 bool TUpDown::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FAssociateObject && FAssociate && event->type() == QEvent::KeyPress &&
-      isEnabled()) {
+  // The event type first: while the line edit is being destroyed its events still pass
+  // here, and it is no longer a line edit then.
+  if (event->type() == QEvent::KeyPress && watched == FAssociateObject && isEnabled()) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Up || key == Qt::Key_Down) {
       Step(key == Qt::Key_Up ? 1 : -1);
