@@ -21,6 +21,17 @@ class NoHost : public TEditFormHost {
   bool UseAssistant() const override { return false; }
 };
 
+// Opens the file in a new document window once per benchmark iteration.
+void OpenRepeatedly(benchmark::State& state, const QString& path) {
+  NoHost host;
+  for (auto _ : state) {
+    TEditForm form(&host);
+    form.OpenDocument(path);
+    benchmark::DoNotOptimize(form.Blocks().size());
+    form.ApproveClose();
+  }
+}
+
 void BM_Open(benchmark::State& state) {
   QTemporaryDir dir;
   const QString path = dir.path() + "/big.lin";
@@ -30,13 +41,7 @@ void BM_Open(benchmark::State& state) {
     for (int i = 0; i < state.range(0); ++i)
       f.write(QString("L%1 {\r\n  Dirs 4\r\n  Axiom F\r\n  F=F+F-F\r\n}\r\n").arg(i).toLatin1());
   }
-  NoHost host;
-  for (auto _ : state) {
-    TEditForm form(&host);
-    form.OpenDocument(path);
-    benchmark::DoNotOptimize(form.Blocks().size());
-    form.ApproveClose();
-  }
+  OpenRepeatedly(state, path);
   state.counters["blocks"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_Open)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -51,13 +56,7 @@ void BM_OpenFiftyMegabytesOfStrayText(benchmark::State& state) {
     const QByteArray line = QByteArray(99, 'X') + '\n';
     for (int i = 0; i < 500000; ++i) f.write(line);
   }
-  NoHost host;
-  for (auto _ : state) {
-    TEditForm form(&host);
-    form.OpenDocument(path);
-    benchmark::DoNotOptimize(form.Blocks().size());
-    form.ApproveClose();
-  }
+  OpenRepeatedly(state, path);
 }
 BENCHMARK(BM_OpenFiftyMegabytesOfStrayText)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -53,9 +53,7 @@ QAction* MenuItem(QMenu* menu, const QString& caption, const QKeySequence& short
   return a;
 }
 
-bool StartsWithUntitled(const QString& name) {
-  return name.toUpper().startsWith("UNTITLED");
-}
+bool StartsWithUntitled(const QString& name) { return name.toUpper().startsWith("UNTITLED"); }
 }  // namespace
 
 TEditForm::TEditForm(TEditFormHost* host, QWidget* parent) : QWidget(parent), FHost(host) {
@@ -95,22 +93,23 @@ TEditForm::TEditForm(TEditFormHost* host, QWidget* parent) : QWidget(parent), FH
   LSystemList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   LSystemList->setMinimumContentsLength(18);
   btnSyntaxCheck = Button("&Syntax Check", "Check syntax of Lsystem in editor", groupBoxControls);
-  btnRun = Button("Run &Turtle", "Expand Lsystem in editor and send result to turtle",
-                  groupBoxControls);
+  btnRun =
+      Button("Run &Turtle", "Expand Lsystem in editor and send result to turtle", groupBoxControls);
   PanelIterations = new QFrame(groupBoxControls);
   Label1 = new QLabel("Number of", PanelIterations);
   Label2 = new QLabel("&Iterations:", PanelIterations);
   EditNrOfIterations = new QLineEdit("1", PanelIterations);
   EditNrOfIterations->setMaxLength(2);
-  EditNrOfIterations->setFixedWidth(EditNrOfIterations->fontMetrics().horizontalAdvance("000") + 10);
+  EditNrOfIterations->setFixedWidth(EditNrOfIterations->fontMetrics().horizontalAdvance("000") +
+                                    10);
   Label2->setBuddy(EditNrOfIterations);
   UpDown1 = new platform::TUpDown(PanelIterations);
   UpDown1->SetRange(1, 99);
   UpDown1->SetAssociate(EditNrOfIterations);
   UpDown1->SetPosition(1);
-  for (QWidget* w : {static_cast<QWidget*>(PanelIterations), static_cast<QWidget*>(EditNrOfIterations),
-                     static_cast<QWidget*>(UpDown1), static_cast<QWidget*>(Label1),
-                     static_cast<QWidget*>(Label2)}) {
+  for (QWidget* w : {static_cast<QWidget*>(PanelIterations),
+                     static_cast<QWidget*>(EditNrOfIterations), static_cast<QWidget*>(UpDown1),
+                     static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2)}) {
     w->setToolTip("Set number of iterations for Lsystem expansion");
     w->setStatusTip(w->toolTip());
   }
@@ -275,8 +274,9 @@ void TEditForm::FormCreate() {
     FDesignGroupHeight = groupBoxControls->sizeHint().height();
   }
   // Wide enough for the controls and for both status panels.
-  StatusPanel1->setMinimumWidth(std::max(StatusPanel1->minimumWidth(),
-                                         StatusPanel1->fontMetrics().horizontalAdvance("Type: Ramiflor") + 8));
+  StatusPanel1->setMinimumWidth(
+      std::max(StatusPanel1->minimumWidth(),
+               StatusPanel1->fontMetrics().horizontalAdvance("Type: Ramiflor") + 8));
   const int width = std::max(groupBoxControls->sizeHint().width() + 24,
                              StatusPanel0->minimumWidth() + StatusPanel1->minimumWidth() + 24);
   setMinimumSize(width / 2, FDesignGroupHeight + FDesignMemoHeight + 80);
@@ -325,9 +325,7 @@ void TEditForm::AddError(const std::string& line) { memoErrors->appendPlainText(
 
 int TEditForm::SelectedIndex() const { return LSystemList->currentIndex(); }
 
-void TEditForm::UpdateLSystemCount() {
-  lblNrLSystems->setText(QString("(%1)").arg(FNames.size()));
-}
+void TEditForm::UpdateLSystemCount() { lblNrLSystems->setText(QString("(%1)").arg(FNames.size())); }
 
 void TEditForm::UpdateStatus() {
   const int index = SelectedIndex();
@@ -343,7 +341,8 @@ void TEditForm::UpdateStatus() {
 void TEditForm::ScanDocument(const StringList& lines, int preferredIndex, bool report) {
   StringList errors;
   FBlocks.clear();
-  const int selected = ScanBlocks(lines, FBlocks, FNames, Editor->TabSize(), preferredIndex, errors);
+  const int selected =
+      ScanBlocks(lines, FBlocks, FNames, Editor->TabSize(), preferredIndex, errors);
   // A file of stray text can give a message per line: the pane takes them in one go.
   if (report && !errors.empty()) {
     QString text;
@@ -399,9 +398,10 @@ void TEditForm::CommitIfModified() {
 
 void TEditForm::EditorExit() {
   ClearErrors();
+  // Every time the editor loses the focus: look at its text only when it was changed.
+  if (!Editor->Modified()) return;
   const int selected = SelectedIndex();
   const StringList lines = Editor->Lines();
-  if (!Editor->Modified()) return;
   if (selected >= 0 && !LinesDiffer(lines, FBlocks[static_cast<std::size_t>(selected)])) return;
   if (selected >= 0 && (lines.empty() || (lines.size() == 1 && lines[0].empty()))) {
     btnRemoveClick();
@@ -412,8 +412,8 @@ void TEditForm::EditorExit() {
   for (int i = 0; i < selected; ++i)
     document.insert(document.end(), FBlocks[i].begin(), FBlocks[i].end());
   document.insert(document.end(), lines.begin(), lines.end());
-  for (std::size_t i = static_cast<std::size_t>(selected) + 1;
-       selected >= 0 && i < FBlocks.size(); ++i)
+  for (std::size_t i = static_cast<std::size_t>(selected) + 1; selected >= 0 && i < FBlocks.size();
+       ++i)
     document.insert(document.end(), FBlocks[i].begin(), FBlocks[i].end());
   const std::size_t before = FBlocks.size();
   ScanDocument(document, std::max(selected, 0));
@@ -467,8 +467,8 @@ void TEditForm::btnAddNewClick() {
 void TEditForm::InsertNewLSystem(TDocumentKind kind, const std::string& name,
                                  const std::string& directions, const std::string& iterations,
                                  const std::string& axiom, const StringList& rules) {
-  AddBlock(FBlocks, NewLSystemLines(kind, name, directions, iterations, axiom, rules,
-                                    Editor->TabSize()));
+  AddBlock(FBlocks,
+           NewLSystemLines(kind, name, directions, iterations, axiom, rules, Editor->TabSize()));
   FNames.push_back(name);
   {
     QSignalBlocker b(LSystemList);
@@ -616,7 +616,7 @@ bool TEditForm::Saveas1Click() {
   QString path = chosen.fileName;
   const QString kindExtension = FromBytes(KindExtension(FDocumentKind));
   if (FromBytes(ExtractFileExt(ToBytes(QFileInfo(path).fileName())))
-          .compare(kindExtension, Qt::CaseInsensitive) != 0 &&
+              .compare(kindExtension, Qt::CaseInsensitive) != 0 &&
       FDocumentKind != dkUnknown)
     path += kindExtension;
 
@@ -636,9 +636,12 @@ bool TEditForm::FormCloseQuery() {
   if (FBusy) return false;
   CommitIfModified();
   if (!FDocumentChanged) return true;
-  switch (platform::ConfirmYesNoCancel(QString("Save changes to %1?").arg(FDocumentFileName), this)) {
-    case platform::Answer::Cancel: return false;
-    case platform::Answer::No: return true;
+  switch (
+      platform::ConfirmYesNoCancel(QString("Save changes to %1?").arg(FDocumentFileName), this)) {
+    case platform::Answer::Cancel:
+      return false;
+    case platform::Answer::No:
+      return true;
     case platform::Answer::Yes:
       // The user asked to keep the changes: a save that did not happen keeps the window.
       return Save1Click();
@@ -655,10 +658,8 @@ void TEditForm::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void TEditForm::FormActivate() {
-  FSaveFilter = FromBytes(FileFilter());
-  SaveAsUntitled = false;
-}
+// The save dialog takes the document kinds' filter each time it is shown (Saveas1Click).
+void TEditForm::FormActivate() { SaveAsUntitled = false; }
 
 void TEditForm::Edit1Click() {
   const QMimeData* clip = QApplication::clipboard()->mimeData();

@@ -92,10 +92,8 @@ class TEditForm : public QWidget {
   void BeginBusy();
   void EndBusy();
 
-
   // ---- State -----------------------------------------------------------------------------
   const TBlockList& Blocks() const { return FBlocks; }
-  TBlockList& MutableBlocks() { return FBlocks; }
   const StringList& Names() const { return FNames; }
   int SelectedIndex() const;
   // Replaces the blocks by a scan of these lines and selects as the scan says; the problems
@@ -110,7 +108,6 @@ class TEditForm : public QWidget {
   void SetDocumentChanged(bool changed) { FDocumentChanged = changed; }
   bool Busy() const { return FBusy; }
   TLSystem& LSystemEngine() { return FLSystemEngine; }
-  TEditFormHost* Host() const { return FHost; }
 
   // ---- Controls ----------------------------------------------------------------------------
   TProgramEditor* Editor;
@@ -175,7 +172,6 @@ class TEditForm : public QWidget {
   bool FBusy = false;
   bool FCloseApproved = false;
   std::unique_ptr<QPrinter> FPrinter;
-  QString FSaveFilter;
   int FDesignGroupHeight = 0;
   int FDesignMemoHeight = 0;
 };

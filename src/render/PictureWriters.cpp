@@ -8,31 +8,40 @@
 #include <vector>
 
 // libjpeg's header needs the standard types declared first.
-#include <jpeglib.h>
 #include <gif_lib.h>
+#include <jpeglib.h>
 
 namespace ramiflor {
 
 QString PictureExtension(PictureType type) {
   switch (type) {
-    case PictureType::Bitmap: return ".bmp";
-    case PictureType::Jpeg: return ".jpg";
-    case PictureType::Gif: return ".gif";
-    case PictureType::Png: return ".png";
+    case PictureType::Bitmap:
+      return ".bmp";
+    case PictureType::Jpeg:
+      return ".jpg";
+    case PictureType::Gif:
+      return ".gif";
+    case PictureType::Png:
+      return ".png";
   }
   return ".bmp";
 }
 
+namespace {
+// A name longer than the extension that ends in it, in any case.
+bool EndsInExtension(const QString& name, PictureType type) {
+  return name.size() > 4 && name.right(4).compare(PictureExtension(type), Qt::CaseInsensitive) == 0;
+}
+}  // namespace
+
 QString TargetFileName(const QString& chosen, PictureType type) {
-  const QString ext = PictureExtension(type);
-  if (chosen.size() > 4 && chosen.right(4).compare(ext, Qt::CaseInsensitive) == 0) return chosen;
-  return chosen + ext;
+  return EndsInExtension(chosen, type) ? chosen : chosen + PictureExtension(type);
 }
 
 bool PictureTypeOfFile(const QString& fileName, PictureType& type) {
-  for (PictureType t : {PictureType::Bitmap, PictureType::Jpeg, PictureType::Gif,
-                        PictureType::Png}) {
-    if (fileName.size() > 4 && fileName.right(4).compare(PictureExtension(t), Qt::CaseInsensitive) == 0) {
+  for (PictureType t :
+       {PictureType::Bitmap, PictureType::Jpeg, PictureType::Gif, PictureType::Png}) {
+    if (EndsInExtension(fileName, t)) {
       type = t;
       return true;
     }
@@ -194,10 +203,14 @@ QByteArray EncodePicture(const QImage& mono, PictureType type, const PictureProg
     return {};
   }
   switch (type) {
-    case PictureType::Bitmap: return EncodeWithQt(mono, "BMP", progress, error);
-    case PictureType::Jpeg: return EncodeJpeg(mono, progress, error);
-    case PictureType::Gif: return EncodeGif(mono, progress, error);
-    case PictureType::Png: return EncodeWithQt(mono, "PNG", progress, error);
+    case PictureType::Bitmap:
+      return EncodeWithQt(mono, "BMP", progress, error);
+    case PictureType::Jpeg:
+      return EncodeJpeg(mono, progress, error);
+    case PictureType::Gif:
+      return EncodeGif(mono, progress, error);
+    case PictureType::Png:
+      return EncodeWithQt(mono, "PNG", progress, error);
   }
   return {};
 }

@@ -47,6 +47,4 @@ bool StackError() {
   return e;
 }
 
-bool PeekStackError() { return gStackError; }
-
 }  // namespace ramiflor

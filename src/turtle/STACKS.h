@@ -28,7 +28,5 @@ void ClearDoubleStack(DoubleStack& s);
 
 // Returns the shared error flag and clears it.
 bool StackError();
-// Reads the flag without clearing it.
-bool PeekStackError();
 
 }  // namespace ramiflor
