@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
-#include <QSaveFile>
 #include <QString>
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 
 #include "documents/LSystemUtils.h"
 #include "engine/LSystem.h"
+#include "platform/Files.h"
 #include "render/PictureSurface.h"
 #include "render/PictureWriters.h"
 #include "turtle/Turtle.h"
@@ -103,91 +105,152 @@ struct Document {
   TBlockList blocks;
   StringList names;
   StringList messages;
+  bool empty = false;
 };
 
 bool IsHelp(const std::string& a) { return a == "--help" || a == "-h"; }
 
-// Reads the whole file as bytes; on failure returns nothing and reports why.
-std::optional<std::string> ReadFileBytes(const std::string& path, std::istream& in,
-                                         std::ostream& err) {
-  if (path == "-") {
-    std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-      err << "ramiflor-cli: cannot read standard input\n";
-      return std::nullopt;
+// Where the command writes: standard output and standard error, and whether each is a
+// terminal (text from a document is then shown with its control characters escaped, so
+// that a document cannot move the cursor or retitle the window).
+struct Io {
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+  bool outIsTerminal = false;
+  bool errIsTerminal = false;
+  std::string Out(std::string_view text) const { return Shown(text, outIsTerminal); }
+  std::string Err(std::string_view text) const { return Shown(text, errIsTerminal); }
+
+  static std::string Shown(std::string_view text, bool escape) {
+    if (!escape) return std::string(text);
+    std::string r;
+    r.reserve(text.size());
+    for (const char c : text) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0)) {
+        char code[8];
+        std::snprintf(code, sizeof code, "\\x%02x", u);
+        r += code;
+      } else {
+        r += c;
+      }
     }
-    return data;
+    return r;
   }
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(status)) {
-    err << "ramiflor-cli: cannot read '" << path << "': No such file or directory\n";
-    return std::nullopt;
+};
+
+// Reads the whole document as bytes; on failure returns nothing and reports why. Only
+// regular files (or standard input) of at most the document size limit are read.
+std::optional<std::string> ReadDocumentBytes(const std::string& path, const Io& io) {
+  std::string bytes, error;
+  bool ok;
+  if (path == "-") {
+    if (&io.in == &std::cin) {
+      ok = platform::ReadDescriptorBytes(0, platform::DefaultReadLimit, bytes, error);
+    } else {
+      bytes.assign(std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>());
+      ok = !io.in.bad() && bytes.size() <= platform::DefaultReadLimit;
+      if (!ok) error = io.in.bad() ? "read error" : "The input is more than the 256 MB a document may have";
+    }
+    if (!ok) io.err << "ramiflor-cli: cannot read standard input: " << error << "\n";
+  } else {
+    ok = platform::ReadFileBytes(path, platform::DefaultReadLimit, bytes, error);
+    if (!ok) io.err << "ramiflor-cli: cannot read '" << io.Err(path) << "': " << error << "\n";
   }
-  if (std::filesystem::is_directory(status)) {
-    err << "ramiflor-cli: cannot read '" << path << "': Is a directory\n";
-    return std::nullopt;
-  }
-  errno = 0;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    const int e = errno;
-    err << "ramiflor-cli: cannot read '" << path
-        << "': " << (e ? std::strerror(e) : "cannot open the file") << "\n";
-    return std::nullopt;
-  }
-  std::ostringstream data;
-  data << file.rdbuf();
-  if (file.bad()) {
-    err << "ramiflor-cli: cannot read '" << path << "': read error\n";
-    return std::nullopt;
-  }
-  return std::move(data).str();
+  if (!ok) return std::nullopt;
+  return bytes;
 }
 
-std::optional<Document> LoadDocument(const std::string& path, std::istream& in, std::ostream& err) {
-  const auto bytes = ReadFileBytes(path, in, err);
+std::optional<Document> LoadDocument(const std::string& path, const Io& io) {
+  const auto bytes = ReadDocumentBytes(path, io);
   if (!bytes) return std::nullopt;
   Document doc;
+  doc.empty = bytes->empty();
   ScanBlocks(SplitLines(*bytes), doc.blocks, doc.names, DefaultTabSize, 0, doc.messages);
   return doc;
 }
 
-int Check(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-          std::ostream& err) {
+std::string Quoted(const std::string& path) { return path == "-" ? "standard input" : "'" + path + "'"; }
+
+int Check(const std::vector<std::string>& args, const Io& io) {
   if (std::any_of(args.begin(), args.end(), IsHelp)) {
-    out << kCheckHelp;
+    io.out << kCheckHelp;
     return kOk;
   }
   if (args.size() != 1) {
-    err << "ramiflor-cli check: expected one FILE\n" << kCheckHelp;
+    io.err << "ramiflor-cli check: expected one FILE\n" << kCheckHelp;
     return kUsage;
   }
-  const auto doc = LoadDocument(args[0], in, err);
+  const auto doc = LoadDocument(args[0], io);
   if (!doc) return kUsage;
 
-  for (const auto& m : doc->messages) out << m << '\n';
+  if (doc->empty)
+    io.out << io.Out(Quoted(args[0])) << " is empty: there is no L-system to check\n";
+  for (const auto& m : doc->messages) io.out << io.Out(m) << '\n';
+  if (!doc->empty && doc->blocks.empty())
+    io.out << io.Out(Quoted(args[0])) << " holds no L-system\n";
   TLSystem engine;
   bool allCompile = true;
   for (const auto& block : doc->blocks) {
-    for (const auto& w : ReadDirectives(block).Warnings) out << w << '\n';
+    for (const auto& w : ReadDirectives(block).Warnings) io.out << io.Out(w) << '\n';
     engine.SetLSystemText(block);
     const bool ok = engine.CheckSyntax();
     allCompile = allCompile && ok;
-    out << (ok ? engine.LSystemName() + " compiles"
-               : engine.LSystemName() + ": " + engine.ErrorMessage())
-        << '\n';
+    io.out << io.Out(ok ? engine.LSystemName() + " compiles"
+                        : engine.LSystemName() + ": " + engine.ErrorMessage())
+           << '\n';
   }
   return allCompile ? kOk : kFailed;
 }
 
-std::string JoinNames(const StringList& names) {
-  std::string r;
-  for (const auto& n : names) {
-    if (!r.empty()) r += ", ";
-    r += "\"" + n + "\"";
+// How far apart two names are: the edits (insert, delete, replace) that turn one into the
+// other, letters compared without case.
+std::size_t NameDistance(const std::string& a, const std::string& b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1,
+                         diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1)});
+      diagonal = above;
+    }
   }
-  return r.empty() ? "none" : r;
+  return row[b.size()];
+}
+
+// The few names nearest to the one asked for, nearest first, or none when nothing is near.
+StringList NearNames(const std::string& wanted, const StringList& names) {
+  constexpr std::size_t kMost = 5;
+  std::vector<std::pair<std::size_t, const std::string*>> near;
+  // Short names have short distances to everything: a name counts as near when at most a
+  // third of it differs, or when one holds the other.
+  const auto lowered = [](std::string s) {
+    for (char& c : s) c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    return s;
+  };
+  const std::string w = lowered(wanted);
+  for (const auto& n : names) {
+    // Names far longer than the one asked for cannot be near; skip the quadratic work.
+    if (n.size() > 3 * wanted.size() + 8 || n.size() > 256) continue;
+    const std::size_t d = NameDistance(wanted, n);
+    const std::string l = lowered(n);
+    const bool contains = !w.empty() && (l.find(w) != std::string::npos || w.find(l) != std::string::npos);
+    if (d <= std::max<std::size_t>(1, std::max(wanted.size(), n.size()) / 3) || contains)
+      near.emplace_back(d, &n);
+  }
+  std::stable_sort(near.begin(), near.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  StringList r;
+  for (const auto& [d, n] : near) {
+    if (r.size() == kMost) break;
+    if (std::find(r.begin(), r.end(), *n) == r.end()) r.push_back(*n);
+  }
+  return r;
 }
 
 // What expand and render share: the document, the L-system in it and the iterations.
@@ -242,36 +305,41 @@ struct Chosen {
 };
 
 // Loads the document, picks the block and works out the iterations; kOk or an exit status.
-int Choose(const RunRequest& r, const char* command, std::istream& in, std::ostream& err,
-           Chosen& chosen) {
+int Choose(const RunRequest& r, const char* command, const Io& io, Chosen& chosen) {
   std::optional<std::int32_t> n;
   if (r.iterations) {
     n = ReadInteger(*r.iterations);
     if (!n || *n < 0 || *n > 255) {
-      err << "ramiflor-cli " << command
-          << ": --iterations must be a whole number from 0 to 255, not \"" << *r.iterations
-          << "\"\n";
+      io.err << "ramiflor-cli " << command
+             << ": --iterations must be a whole number from 0 to 255, not \""
+             << io.Err(*r.iterations) << "\"\n";
       return kUsage;
     }
   }
-  auto doc = LoadDocument(*r.file, in, err);
+  auto doc = LoadDocument(*r.file, io);
   if (!doc) return kUsage;
   chosen.doc = std::move(*doc);
   const Document& d = chosen.doc;
   if (r.name) {
     const auto it = std::find(d.names.begin(), d.names.end(), *r.name);
     if (it == d.names.end()) {
-      err << "ramiflor-cli " << command << ": no L-system named \"" << *r.name << "\" in '"
-          << *r.file << "'; it holds: " << JoinNames(d.names) << "\n";
+      io.err << "ramiflor-cli " << command << ": no L-system named \"" << io.Err(*r.name)
+             << "\" in " << io.Err(Quoted(*r.file)) << " (it holds " << d.names.size()
+             << " L-system" << (d.names.size() == 1 ? "" : "s") << ")";
+      const StringList near = NearNames(*r.name, d.names);
+      for (std::size_t i = 0; i < near.size(); ++i)
+        io.err << (i == 0 ? "; did you mean " : i + 1 == near.size() ? " or " : ", ") << "\""
+               << io.Err(near[i]) << "\"";
+      io.err << (near.empty() ? "\n" : "?\n");
       return kUsage;
     }
     chosen.index = static_cast<std::size_t>(it - d.names.begin());
   } else {
     const auto k = ReadInteger(*r.index);
     if (!k || *k < 0 || static_cast<std::size_t>(*k) >= d.blocks.size()) {
-      err << "ramiflor-cli " << command << ": --index " << *r.index << " is out of range; '"
-          << *r.file << "' holds " << d.blocks.size() << " L-system(s)"
-          << (d.blocks.empty() ? "" : ", numbered from 0") << "\n";
+      io.err << "ramiflor-cli " << command << ": --index " << io.Err(*r.index)
+             << " is out of range; " << io.Err(Quoted(*r.file)) << " holds " << d.blocks.size()
+             << " L-system(s)" << (d.blocks.empty() ? "" : ", numbered from 0") << "\n";
       return kUsage;
     }
     chosen.index = static_cast<std::size_t>(*k);
@@ -280,53 +348,60 @@ int Choose(const RunRequest& r, const char* command, std::istream& in, std::ostr
   return kOk;
 }
 
-// Compiles and expands the chosen block; false (verdict reported) when it does not compile.
-bool CompileAndExpand(TLSystem& engine, const Chosen& chosen, std::ostream& err) {
+// Compiles and expands the chosen block; kOk, or the exit status of a block that does not
+// compile or of memory that ran out (reported).
+int CompileAndExpand(TLSystem& engine, const Chosen& chosen, const Io& io) {
   engine.SetLSystemText(chosen.doc.blocks[chosen.index]);
   if (!engine.CheckSyntax()) {
-    err << engine.LSystemName() << ": " << engine.ErrorMessage() << "\n";
-    return false;
+    io.err << io.Err(engine.LSystemName() + ": " + engine.ErrorMessage()) << "\n";
+    return kFailed;
   }
   engine.SetNumberOfIterations(static_cast<std::uint8_t>(chosen.iterations));
   engine.Expand();
-  return true;
+  if (engine.OutOfMemory()) {
+    io.err << "ramiflor-cli: not enough memory to expand " << io.Err(engine.LSystemName())
+           << " " << chosen.iterations << " times\n";
+    return kUsage;
+  }
+  return kOk;
 }
 
-int Expand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-           std::ostream& err) {
+int Expand(const std::vector<std::string>& args, const Io& io) {
   if (std::any_of(args.begin(), args.end(), IsHelp)) {
-    out << kExpandHelp;
+    io.out << kExpandHelp;
     return kOk;
   }
   RunRequest r;
-  if (const int status = ParseRunRequest(args, false, r, err); status != kOk) return status;
+  if (const int status = ParseRunRequest(args, false, r, io.err); status != kOk) return status;
   std::optional<std::int32_t> m;
   if (r.maxExpansion) {
     m = ReadInteger(*r.maxExpansion);
     if (!m || *m < 0) {
-      err << "ramiflor-cli expand: --max-expansion must be a whole number from 0 to "
-             "2147483647, not \""
-          << *r.maxExpansion << "\"\n";
+      io.err << "ramiflor-cli expand: --max-expansion must be a whole number from 0 to "
+                "2147483647, not \""
+             << io.Err(*r.maxExpansion) << "\"\n";
       return kUsage;
     }
   }
   Chosen chosen;
-  if (const int status = Choose(r, "expand", in, err, chosen); status != kOk) return status;
+  if (const int status = Choose(r, "expand", io, chosen); status != kOk) return status;
   TLSystem engine;
   if (m) engine.SetMaxExpansion(*m);
-  if (!CompileAndExpand(engine, chosen, err)) return kFailed;
+  if (const int status = CompileAndExpand(engine, chosen, io); status != kOk) return status;
 
   const std::string& s = engine.ExpandedString();
   if (r.stats) {
-    out << "name: " << engine.LSystemName() << "\n"
-        << "directions: " << engine.NrOfDirections() << "\n"
-        << "iterations: " << chosen.iterations << "\n"
-        << "length: " << s.size() << "\n"
-        << "overflowed: " << (engine.Overflowed() ? "yes" : "no") << "\n"
-        << "F: " << std::count(s.begin(), s.end(), 'F') << "\n";
+    io.out << "name: " << io.Out(engine.LSystemName()) << "\n"
+           << "directions: " << engine.NrOfDirections() << "\n"
+           << "iterations: " << chosen.iterations << "\n"
+           << "length: " << s.size() << "\n"
+           << "overflowed: " << (engine.Overflowed() ? "yes" : "no") << "\n"
+           << "F: " << std::count(s.begin(), s.end(), 'F') << "\n";
+  } else if (io.outIsTerminal) {
+    io.out << io.Out(s) << '\n';
   } else {
-    out.write(s.data(), static_cast<std::streamsize>(s.size()));
-    out << '\n';
+    io.out.write(s.data(), static_cast<std::streamsize>(s.size()));
+    io.out << '\n';
   }
   return kOk;
 }
@@ -337,55 +412,71 @@ std::string Full(double v) {
   return buffer;
 }
 
-int Render(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-           std::ostream& err) {
+int Render(const std::vector<std::string>& args, const Io& io) {
   if (std::any_of(args.begin(), args.end(), IsHelp)) {
-    out << kRenderHelp;
+    io.out << kRenderHelp;
     return kOk;
   }
   RunRequest r;
-  if (const int status = ParseRunRequest(args, true, r, err); status != kOk) return status;
+  if (const int status = ParseRunRequest(args, true, r, io.err); status != kOk) return status;
 
-  int width = 1024, height = 768;
+  // The output name is a string of bytes, used as it was given; only its extension is read.
+  const std::string& outName = *r.output;
+  const QString extension = QString::fromLatin1(outName.data(), static_cast<qsizetype>(outName.size()));
+  PictureType type = PictureType::Bitmap;
+  const bool svg = extension.endsWith(".svg", Qt::CaseInsensitive);
+  if (!svg && !PictureTypeOfFile(extension, type)) {
+    io.err << "ramiflor-cli render: cannot tell the picture type of '" << io.Err(outName)
+           << "': use .bmp, .jpg, .gif, .png or .svg\n";
+    return kUsage;
+  }
+  if (*r.file != "-" && platform::SameFile(*r.file, outName)) {
+    io.err << "ramiflor-cli render: '" << io.Err(outName)
+           << "' is the document itself; name another output file\n";
+    return kUsage;
+  }
+
+  // The size is checked against what the format holds before any work is done.
+  long long width = 1024, height = 768;
   if (r.size) {
     const auto x = r.size->find_first_of("xX");
     const auto w = x == std::string::npos ? std::nullopt : ReadInteger(r.size->substr(0, x));
     const auto h = x == std::string::npos ? std::nullopt : ReadInteger(r.size->substr(x + 1));
     if (!w || !h || *w < 0 || *h < 0) {
-      err << "ramiflor-cli render: --size must be WIDTHxHEIGHT in pixels, such as 1024x768, "
-             "not \""
-          << *r.size << "\"\n";
+      io.err << "ramiflor-cli render: --size must be WIDTHxHEIGHT in pixels, such as 1024x768, "
+                "not \""
+             << io.Err(*r.size) << "\"\n";
       return kUsage;
     }
     width = *w;
     height = *h;
   }
-  const QString outName = QString::fromLocal8Bit(r.output->c_str());
-  PictureType type = PictureType::Bitmap;
-  const bool svg = outName.endsWith(".svg", Qt::CaseInsensitive);
-  if (!svg && !PictureTypeOfFile(outName, type)) {
-    err << "ramiflor-cli render: cannot tell the picture type of '" << *r.output
-        << "': use .bmp, .jpg, .gif, .png or .svg\n";
+  const QString sizeProblem =
+      svg ? (width < 1 || height < 1 ? PictureSizeProblem(width, height, PictureType::Png) : QString())
+          : PictureSizeProblem(width, height, type);
+  if (!sizeProblem.isEmpty()) {
+    io.err << "ramiflor-cli render: --size " << io.Err(*r.size) << ": "
+           << sizeProblem.toStdString() << "\n";
     return kUsage;
   }
 
   Chosen chosen;
-  if (const int status = Choose(r, "render", in, err, chosen); status != kOk) return status;
+  if (const int status = Choose(r, "render", io, chosen); status != kOk) return status;
   TLSystem engine;
-  if (!CompileAndExpand(engine, chosen, err)) return kFailed;
+  if (const int status = CompileAndExpand(engine, chosen, io); status != kOk) return status;
 
   const std::int32_t directions = engine.NrOfDirections();
   if (directions < 1 || directions > TTurtle::MaxDirections) {
-    err << "Illegal number of turtle directions: " << directions << ".\nMust be in range of 1 to "
-        << TTurtle::MaxDirections << ".\n";
+    io.err << "Illegal number of turtle directions: " << directions
+           << ".\nMust be in range of 1 to " << TTurtle::MaxDirections << ".\n";
     return kFailed;
   }
 
   PictureSurface surface;
-  SvgCanvas vector(width, height);
-  if (!svg && !surface.Resize(width, height)) {
-    err << "ramiflor-cli render: not enough memory for a picture of " << width << "x" << height
-        << " pixels\n";
+  SvgCanvas vector(static_cast<int>(width), static_cast<int>(height));
+  if (!svg && !surface.Resize(static_cast<int>(width), static_cast<int>(height))) {
+    io.err << "ramiflor-cli render: not enough memory for a picture of " << width << "x"
+           << height << " pixels\n";
     return kUsage;
   }
   TTurtle turtle(svg ? static_cast<TCanvas*>(&vector) : &surface);
@@ -394,46 +485,60 @@ int Render(const std::vector<std::string>& args, std::istream& in, std::ostream&
   turtle.SetCommandString(engine.ExpandedString());
   turtle.Measure();
   if (turtle.TurtleError()) {
-    err << turtle.StatusText() << "\n";
+    io.err << turtle.StatusText() << "\n";
     return kFailed;
   }
   const double step = turtle.TurtleStep();
   turtle.ClearCanvas();
   turtle.Draw();
   if (turtle.TurtleError()) {
-    err << turtle.StatusText() << "\n";
+    io.err << turtle.StatusText() << "\n";
     return kFailed;
   }
 
+  QByteArray bytes;
   QString error;
-  bool written = false;
   if (svg) {
-    QSaveFile file(outName);
-    const QByteArray document = vector.Document();
-    written = file.open(QIODevice::WriteOnly) && file.write(document) == document.size() &&
-              file.commit();
-    if (!written) error = QString("Cannot write \"%1\": %2").arg(outName, file.errorString());
+    bytes = vector.Document();
   } else {
-    written = WritePicture(MonochromeCopy(surface.Image()), type, outName, {}, &error);
+    const QImage mono = MonochromeCopy(surface.Image());
+    if (mono.isNull()) throw std::bad_alloc();
+    bytes = EncodePicture(mono, type, {}, &error);
   }
-  if (!written) {
-    err << "ramiflor-cli render: " << error.toLocal8Bit().constData() << "\n";
+  std::string reason;
+  if (bytes.isEmpty()) {
+    reason = error.toStdString();
+  } else if (!platform::WriteFileAtomically(
+                 outName, std::string_view(bytes.constData(), bytes.size()), reason)) {
+    reason = "cannot write '" + io.Err(outName) + "': " + reason;
+  }
+  if (!reason.empty()) {
+    io.err << "ramiflor-cli render: " << reason << "\n";
     return kUsage;
   }
   if (r.stats) {
-    out << "MinX: " << Full(turtle.MinX()) << "\n"
-        << "MaxX: " << Full(turtle.MaxX()) << "\n"
-        << "MinY: " << Full(turtle.MinY()) << "\n"
-        << "MaxY: " << Full(turtle.MaxY()) << "\n"
-        << "TurtleStep: " << Full(step) << "\n"
-        << "lines: " << turtle.LinesDrawn() << "\n";
+    io.out << "MinX: " << Full(turtle.MinX()) << "\n"
+           << "MaxX: " << Full(turtle.MaxX()) << "\n"
+           << "MinY: " << Full(turtle.MinY()) << "\n"
+           << "MaxY: " << Full(turtle.MaxY()) << "\n"
+           << "TurtleStep: " << Full(step) << "\n"
+           << "lines: " << turtle.LinesDrawn() << "\n";
   }
   return kOk;
 }
 
+int RunCommand(const std::string& command, const std::vector<std::string>& args, const Io& io) {
+  if (command == "check") return Check(args, io);
+  if (command == "expand") return Expand(args, io);
+  if (command == "render") return Render(args, io);
+  io.err << "ramiflor-cli: unknown command \"" << io.Err(command) << "\"\n" << kToolHelp;
+  return kUsage;
+}
+
 }  // namespace
 
-int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err) {
+int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err,
+        Terminals terminals) {
   std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
   if (args.empty()) {
     err << kToolHelp;
@@ -456,15 +561,17 @@ int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out, 
     out << "ramiflor-cli " << RAMIFLOR_VERSION << "\n";
     return kOk;
   }
+  const Io io{in, out, err, terminals.out, terminals.err};
   int status = kUsage;
-  if (command == "check")
-    status = Check(args, in, out, err);
-  else if (command == "expand")
-    status = Expand(args, in, out, err);
-  else if (command == "render")
-    status = Render(args, in, out, err);
-  else {
-    err << "ramiflor-cli: unknown command \"" << command << "\"\n" << kToolHelp;
+  // Memory that runs out anywhere in the work ends the command with a message; nothing
+  // has been written then (a picture file is only replaced once it is whole).
+  try {
+    status = RunCommand(command, args, io);
+  } catch (const std::bad_alloc&) {
+    err << "ramiflor-cli " << command << ": not enough memory\n";
+    return kUsage;
+  } catch (const std::length_error&) {
+    err << "ramiflor-cli " << command << ": not enough memory\n";
     return kUsage;
   }
   out.flush();

@@ -1,8 +1,10 @@
 #include <iostream>
 
 #include "cli/Cli.h"
+#include "platform/Files.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  return ramiflor::cli::Run(argc, argv, std::cin, std::cout, std::cerr);
+  return ramiflor::cli::Run(argc, argv, std::cin, std::cout, std::cerr,
+                            {ramiflor::platform::IsTerminal(1), ramiflor::platform::IsTerminal(2)});
 }

@@ -19,7 +19,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -27,6 +26,7 @@
 #include "assistant/LsystemAssistant.h"
 #include "documents/ProgramEditor.h"
 #include "platform/Dialogs.h"
+#include "platform/Files.h"
 #include "platform/Help.h"
 #include "platform/Registry.h"
 #include "platform/Screen.h"
@@ -534,27 +534,30 @@ bool TEditForm::OpenDocument(const QString& path) {
   FDocumentFolder = info.absolutePath() + '/';
   SetDocumentKind(ExtensionToKind(ExtractFileExt(ToBytes(info.fileName()))));
 
-  QFile file(path);
-  QByteArray bytes;
-  QString reason;
-  if (info.isDir()) {
-    reason = "Is a folder";
-  } else if (!file.open(QIODevice::ReadOnly)) {
-    reason = file.errorString();
-  } else {
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) reason = file.errorString();
+  // Only a regular file of at most the size limit is read: a device or a pipe would never
+  // end, and a file of gigabytes is no document.
+  std::string bytes, reason;
+  StringList lines;
+  bool read = platform::ReadFileBytes(QFile::encodeName(path).toStdString(),
+                                      platform::DefaultReadLimit, bytes, reason);
+  if (read) {
+    try {
+      lines = SplitLines(bytes);
+    } catch (const std::bad_alloc&) {
+      read = false;
+      reason = "Not enough memory to read the file";
+    }
   }
-  if (!reason.isEmpty()) {
-    platform::ShowPlatformError(platform::FileOperation::Read, path, reason, this);
+  std::string().swap(bytes);
+  if (!read) {
+    platform::ShowPlatformError(platform::FileOperation::Read, path, QString::fromLocal8Bit(reason),
+                                this);
     // Nothing was loaded: the window goes, so that no Save can write an empty document
     // over the file.
     emit closeRequested();
     return false;
   }
 
-  const StringList lines = SplitLines(std::string_view(bytes.constData(), bytes.size()));
-  bytes.clear();
   FBlocks.clear();
   if (lines.empty()) {
     NewDocument();
@@ -572,20 +575,27 @@ bool TEditForm::OpenDocument(const QString& path) {
 }
 
 bool TEditForm::WriteDocument(const QString& path) {
-  QByteArray bytes;
-  std::size_t total = 0;
-  for (const auto& b : FBlocks)
-    for (const auto& l : b) total += l.size() + 2;
-  bytes.reserve(static_cast<qsizetype>(total));
-  for (const auto& b : FBlocks)
-    for (const auto& l : b) {
-      bytes.append(l.data(), static_cast<qsizetype>(l.size()));
-      bytes.append("\r\n", 2);
-    }
-  // The old file is replaced only once the whole new text is written.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    platform::ShowPlatformError(platform::FileOperation::Write, path, file.errorString(), this);
+  std::string bytes, reason;
+  try {
+    std::size_t total = 0;
+    for (const auto& b : FBlocks)
+      for (const auto& l : b) total += l.size() + 2;
+    bytes.reserve(total);
+    for (const auto& b : FBlocks)
+      for (const auto& l : b) {
+        bytes += l;
+        bytes += "\r\n";
+      }
+  } catch (const std::bad_alloc&) {
+    std::string().swap(bytes);
+    platform::ShowPlatformError(platform::FileOperation::Write, path,
+                                "Not enough memory to save the document", this);
+    return false;
+  }
+  // The old file is replaced only once the whole new text is on the disk.
+  if (!platform::WriteFileAtomically(QFile::encodeName(path).toStdString(), bytes, reason)) {
+    platform::ShowPlatformError(platform::FileOperation::Write, path,
+                                QString::fromLocal8Bit(reason), this);
     return false;
   }
   return true;

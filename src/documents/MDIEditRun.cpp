@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <new>
 
 #include "documents/MDIEdit.h"
 #include "documents/ProgramEditor.h"
@@ -185,11 +186,18 @@ void TEditForm::btnRunClick() {
   // The turtle window's copy of the result is made under the same dialog, while the window
   // is still busy, so that no other run of this window can replace the result meanwhile.
   std::string expanded;
+  bool outOfMemory = false;
   progress->Execute(
       "Epanding " + entry,
-      [engine, &expanded] {
+      [engine, &expanded, &outOfMemory] {
         engine->Expand();
-        if (!engine->Aborted()) expanded = CopyExpansion(*engine);
+        outOfMemory = engine->OutOfMemory();
+        if (outOfMemory || engine->Aborted()) return;
+        try {
+          expanded = CopyExpansion(*engine);
+        } catch (const std::bad_alloc&) {
+          outOfMemory = true;
+        }
       },
       [engine] { return engine->GetProgress(); }, [engine] { engine->Abort(); });
   // The window is busy while the expansion runs and refuses to close; but it may still have
@@ -198,6 +206,17 @@ void TEditForm::btnRunClick() {
   EndBusy();
   if (focused && !QApplication::focusWidget()) focused->setFocus();
 
+  if (outOfMemory) {
+    // Memory ran out: the run ends with a word to the user, and the program and its other
+    // documents go on.
+    delete turtleForm;
+    std::string().swap(expanded);
+    const QString text = QString("There is not enough memory to expand %1 with %2 iterations.")
+                             .arg(entry, iterationsText.trimmed());
+    AddError(ToBytes(text));
+    platform::ShowErrorMessage(text, this);
+    return;
+  }
   if (LSystemEngine().Aborted()) {
     delete turtleForm;
     return;

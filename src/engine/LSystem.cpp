@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "platform/MessagePump.h"
 
@@ -194,15 +196,26 @@ std::string TLSystem::ErrorMessage() const {
 void TLSystem::Expand() {
   FAborted = false;
   FOverflowed = false;
+  FOutOfMemory = false;
   FCurrentIteration = 0;
-  FExpandedString = FAxiom;
-  if (!Compile()) return;
-  for (unsigned i = 1; i <= FNumberOfIterations; ++i) {
-    FCurrentIteration = static_cast<std::uint8_t>(i);
-    if (FAborted) return;
-    FExpandedString = ExpandOnce(FExpandedString);
-    // A cancel leaves the iteration it arrived in as the current one.
-    if (FAborted) return;
+  try {
+    FExpandedString = FAxiom;
+    if (!Compile()) return;
+    for (unsigned i = 1; i <= FNumberOfIterations; ++i) {
+      FCurrentIteration = static_cast<std::uint8_t>(i);
+      if (FAborted) return;
+      FExpandedString = ExpandOnce(FExpandedString);
+      // A cancel leaves the iteration it arrived in as the current one.
+      if (FAborted) return;
+    }
+  } catch (const std::bad_alloc&) {
+    // The string of the last whole iteration is not a useful result either: give the memory
+    // back at once, so that the caller can report it.
+    FOutOfMemory = true;
+    std::string().swap(FExpandedString);
+  } catch (const std::length_error&) {
+    FOutOfMemory = true;
+    std::string().swap(FExpandedString);
   }
 }
 

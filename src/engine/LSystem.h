@@ -47,10 +47,13 @@ class TLSystem {
   void SetMaxExpansion(std::int32_t m) { FMaxExpansion = m; }
   bool Aborted() const { return FAborted; }
   bool Overflowed() const { return FOverflowed; }
+  // The last Expand ran out of memory; ExpandedString is then empty.
+  bool OutOfMemory() const { return FOutOfMemory; }
   const std::string& ExpandedString() const { return FExpandedString; }
 
   // Rewrites the axiom NumberOfIterations times into ExpandedString. Processes pending
-  // messages once per character, so Abort() may arrive in the middle of it.
+  // messages once per character, so Abort() may arrive in the middle of it. Memory that
+  // runs out ends it with OutOfMemory() set, never with an exception.
   void Expand();
   // One parallel rewrite of s by the rules; stops early on Abort or at MaxExpansion and
   // then returns the rewritten beginning of s.
@@ -66,6 +69,7 @@ class TLSystem {
   bool FAborted = false;
   std::int32_t FMaxExpansion = DefaultMaxExpansion;
   bool FOverflowed = false;
+  bool FOutOfMemory = false;
   std::string FLSystemName;
   std::int32_t FNrOfDirections = 0;
   std::string FAxiom;

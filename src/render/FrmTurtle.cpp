@@ -457,6 +457,13 @@ void TTurtleForm::buttonSaveClick() {
   const QImage picture =
       MonochromeCopy(FSurface->Image(), [this](int percent) { ProgressBar->setValue(percent); });
   ProgressBar->setValue(ProgressBar->minimum());
+  if (picture.isNull() && !FSurface->Image().isNull()) {
+    // The copy needs memory of its own; without it there is nothing to save.
+    platform::SetScreenCursor(platform::ScreenCursor::Default);
+    btnClose->setEnabled(true);
+    platform::ShowErrorMessage(kNoMemoryToSave, this);
+    return;
+  }
 
   QString folder;
   {

@@ -1,9 +1,9 @@
 #include "render/PictureSurface.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 namespace ramiflor {
 
@@ -56,7 +56,7 @@ void PictureSurface::Plot(int x, int y) {
 // Bresenham from the pen to (x, y), the end pixel excluded, as a pen line on a window's
 // canvas draws it; the next line starts there and draws it.
 void PictureSurface::LineTo(int x, int y) {
-  int x0 = FPenX, y0 = FPenY;
+  const int x0 = FPenX, y0 = FPenY;
   FPenX = x;
   FPenY = y;
   if (FImage.isNull() || (x0 == x && y0 == y)) return;
@@ -64,8 +64,10 @@ void PictureSurface::LineTo(int x, int y) {
 
   const bool inside = x0 >= 0 && x0 < FWidth && y0 >= 0 && y0 < FHeight && x >= 0 &&
                       x < FWidth && y >= 0 && y < FHeight;
-  if (!inside && !ClipToPicture(x0, y0, x, y)) return;
-
+  if (!inside) {
+    DrawClipped(x0, y0, x, y);
+    return;
+  }
   uchar* const bits = FImage.bits();
   const qsizetype stride = FImage.bytesPerLine();
   const int dx = std::abs(x - x0);
@@ -75,8 +77,7 @@ void PictureSurface::LineTo(int x, int y) {
   int err = dx + dy;
   int cx = x0, cy = y0;
   while (cx != x || cy != y) {
-    if (inside) bits[cy * stride + cx] = kBlack;
-    else Plot(cx, cy);
+    bits[cy * stride + cx] = kBlack;
     const int e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
@@ -89,35 +90,92 @@ void PictureSurface::LineTo(int x, int y) {
   }
 }
 
-// Cuts a line that leaves the picture down to the part near it (Liang-Barsky against the
-// picture grown by one pixel all round), so that a line from far away costs no more than
-// one across the picture. False when nothing of it is near the picture.
-bool PictureSurface::ClipToPicture(int& x0, int& y0, int& x1, int& y1) {
-  const double fx0 = x0, fy0 = y0, ddx = double(x1) - x0, ddy = double(y1) - y0;
-  double t0 = 0, t1 = 1;
-  const double p[4] = {-ddx, ddx, -ddy, ddy};
-  const double q[4] = {fx0 + 1, FWidth - fx0, fy0 + 1, FHeight - fy0};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0) t0 = std::max(t0, t);
-    else t1 = std::min(t1, t);
-    if (t0 > t1) return false;
+namespace {
+
+std::int64_t FloorDiv(std::int64_t n, std::int64_t d) { return n / d - (n % d < 0); }
+std::int64_t CeilDiv(std::int64_t n, std::int64_t d) { return n / d + (n % d > 0); }
+
+// The first and last offset from start, counted in direction dir, that lies in [0, size).
+std::pair<std::int64_t, std::int64_t> OffsetsInside(std::int64_t start, int dir, int size) {
+  if (dir > 0) return {-start, size - 1 - start};
+  return {start - (size - 1), start};
+}
+
+// A pen line's walk told along its major axis, run pixels long, and its minor axis, rise
+// pixels (rise <= run, both below 2^32). Every step of the walk moves one pixel along the
+// major axis; after k steps the minor axis has moved
+//   m(k) = floor((2 rise k + run) / (2 run)),
+// the true position rounded to the nearer pixel, halves forward. Every product below has both
+// factors under 2^32 and so stays under 2^64.
+struct MajorWalk {
+  std::uint64_t run, rise;
+
+  // m(k) for k < run, and the walk's error term there as a shallow line keeps it (run·(m+1)
+  // less rise·(k+1); a steep line keeps its negative).
+  std::int64_t Minor(std::uint64_t k, std::int64_t& err) const {
+    const std::uint64_t product = rise * k, q = product / run, r = product % run;
+    const bool roundsUp = 2 * r >= run;
+    err =
+        std::int64_t(roundsUp ? run : 0) - std::int64_t(r) + std::int64_t(run) - std::int64_t(rise);
+    return std::int64_t(q) + roundsUp;
   }
-  const auto round = [](double v) { return static_cast<int>(std::lround(v)); };
-  const int nx0 = round(fx0 + t0 * ddx), ny0 = round(fy0 + t0 * ddy);
-  const int nx1 = round(fx0 + t1 * ddx), ny1 = round(fy0 + t1 * ddy);
-  // The end pixel stays excluded only when the line really ends there.
-  const bool endCut = t1 < 1;
-  x0 = nx0;
-  y0 = ny0;
-  x1 = nx1;
-  y1 = ny1;
-  if (endCut) Plot(x1, y1);
-  return x0 != x1 || y0 != y1;
+  // The first step k with m(k) >= offset, for 0 < offset <= rise.
+  std::int64_t FirstReaching(std::uint64_t offset) const {
+    const std::uint64_t product = run * offset, q = product / rise, r = product % rise;
+    return std::int64_t(q) +
+           CeilDiv(2 * std::int64_t(r) - std::int64_t(run), 2 * std::int64_t(rise));
+  }
+  // The last step k with m(k) <= offset, for 0 <= offset < rise.
+  std::int64_t LastWithin(std::uint64_t offset) const {
+    const std::uint64_t product = run * offset, q = product / rise, r = product % rise;
+    return std::int64_t(q) +
+           FloorDiv(2 * std::int64_t(r) + std::int64_t(run) - 1, 2 * std::int64_t(rise));
+  }
+};
+
+}  // namespace
+
+// A line that leaves the picture lights the pixels inside it that the whole line would: the
+// walk is taken up at the first of its steps inside, with the error term it has there, and
+// stops after the last, so that a line from two billion pixels away costs no more than one
+// across the picture.
+void PictureSurface::DrawClipped(int x0, int y0, int x1, int y1) {
+  const std::int64_t dx = std::abs(std::int64_t{x1} - x0);
+  const std::int64_t dy = std::abs(std::int64_t{y1} - y0);
+  const int sx = x0 < x1 ? 1 : -1;
+  const int sy = y0 < y1 ? 1 : -1;
+  const bool steep = dy > dx;
+  const MajorWalk walk{std::uint64_t(steep ? dy : dx), std::uint64_t(steep ? dx : dy)};
+  const auto [majorFirst, majorLast] =
+      steep ? OffsetsInside(y0, sy, FHeight) : OffsetsInside(x0, sx, FWidth);
+  const auto [minorFirst, minorLast] =
+      steep ? OffsetsInside(x0, sx, FWidth) : OffsetsInside(y0, sy, FHeight);
+  const std::int64_t rise = std::int64_t(walk.rise);
+  if (minorLast < 0 || minorFirst > rise) return;
+  // The steps inside: the end pixel, step run, is never drawn.
+  std::int64_t first = std::max<std::int64_t>(0, majorFirst);
+  std::int64_t last = std::min<std::int64_t>(std::int64_t(walk.run) - 1, majorLast);
+  if (minorFirst > 0) first = std::max(first, walk.FirstReaching(std::uint64_t(minorFirst)));
+  if (minorLast < rise) last = std::min(last, walk.LastWithin(std::uint64_t(minorLast)));
+  if (first > last) return;
+
+  std::int64_t err = 0;
+  const std::int64_t minor = walk.Minor(std::uint64_t(first), err);
+  if (steep) err = -err;
+  std::int64_t cx = x0 + sx * (steep ? minor : first);
+  std::int64_t cy = y0 + sy * (steep ? first : minor);
+  for (std::int64_t n = last - first + 1; n > 0; --n) {
+    Plot(int(cx), int(cy));
+    const std::int64_t e2 = 2 * err;
+    if (e2 >= -dy) {
+      err -= dy;
+      cx += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      cy += sy;
+    }
+  }
 }
 
 void SvgCanvas::MoveTo(int x, int y) {

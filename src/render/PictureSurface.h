@@ -32,7 +32,8 @@ class PictureSurface final : public TCanvas {
 
  private:
   void Plot(int x, int y);
-  bool ClipToPicture(int& x0, int& y0, int& x1, int& y1);
+  // Draws the part of a line from (x0, y0) to (x1, y1) that lies in the picture.
+  void DrawClipped(int x0, int y0, int x1, int y1);
   QImage FImage;
   int FWidth = 0;
   int FHeight = 0;

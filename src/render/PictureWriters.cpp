@@ -2,10 +2,16 @@
 
 #include <QBuffer>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QFile>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
 #include <vector>
+
+#include "platform/Files.h"
 
 // libjpeg's header needs the standard types declared first.
 #include <gif_lib.h>
@@ -49,6 +55,22 @@ bool PictureTypeOfFile(const QString& fileName, PictureType& type) {
   return false;
 }
 
+QString PictureSizeProblem(long long width, long long height, PictureType type) {
+  if (width < 1 || height < 1) return "A picture must be at least 1 pixel wide and high.";
+  const int side = type == PictureType::Gif ? kGifMaxSide : type == PictureType::Jpeg ? kJpegMaxSide : 0;
+  if (side > 0 && (width > side || height > side))
+    return QString("A %1 picture can be at most %2 pixels wide and high.")
+        .arg(type == PictureType::Gif ? "GIF" : "JPEG")
+        .arg(side);
+  if (width > kMaxPicturePixels / height)
+    return QString("A picture can have at most %1 pixels; %2x%3 is %4.")
+        .arg(kMaxPicturePixels)
+        .arg(width)
+        .arg(height)
+        .arg(width * height);
+  return {};
+}
+
 QImage MonochromeCopy(const QImage& picture, const PictureProgress& progress) {
   const int w = picture.width(), h = picture.height();
   QImage mono(w, h, QImage::Format_Mono);
@@ -75,74 +97,106 @@ bool IsBlack(const uchar* line, int x) { return (line[x >> 3] & (0x80u >> (x & 7
 
 // ---- JPEG through libjpeg ------------------------------------------------------------------
 
-struct JpegError {
+// Everything the encoder touches lives here, outside the frame that calls setjmp: a libjpeg
+// error comes back by a long jump, and no local of that frame is read after it.
+struct JpegJob {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  jpeg_compress_struct info;
+  const QImage* mono;
+  const PictureProgress* progress;
+  JSAMPLE* row;
+  unsigned char* buffer;
+  unsigned long size;
 };
 
 void OnJpegError(j_common_ptr info) {
-  auto* e = reinterpret_cast<JpegError*>(info->err);
-  (*info->err->format_message)(info, e->message);
-  std::longjmp(e->jump, 1);
+  auto* job = reinterpret_cast<JpegJob*>(info->err);
+  (*info->err->format_message)(info, job->message);
+  std::longjmp(job->jump, 1);
+}
+
+// Nothing in here may throw: a C++ exception must not cross libjpeg's frames. The progress
+// callback is called between libjpeg's calls, never from inside one.
+bool CompressJpeg(JpegJob* job) noexcept {
+  if (setjmp(job->jump)) {
+    jpeg_destroy_compress(&job->info);
+    return false;
+  }
+  jpeg_compress_struct* info = &job->info;
+  info->err = jpeg_std_error(&job->manager);
+  job->manager.error_exit = OnJpegError;
+  jpeg_create_compress(info);
+  jpeg_mem_dest(info, &job->buffer, &job->size);
+  const int w = job->mono->width(), h = job->mono->height();
+  info->image_width = static_cast<JDIMENSION>(w);
+  info->image_height = static_cast<JDIMENSION>(h);
+  info->input_components = 3;
+  info->in_color_space = JCS_RGB;
+  jpeg_set_defaults(info);  // baseline, not progressive
+  jpeg_set_quality(info, 90, TRUE);
+  jpeg_start_compress(info, TRUE);
+  while (info->next_scanline < info->image_height) {
+    const int y = static_cast<int>(info->next_scanline);
+    // The bar is only a courtesy: whatever goes wrong in it must not unwind through here.
+    try {
+      if (*job->progress) (*job->progress)(static_cast<int>(static_cast<long long>(y) * 100 / h));
+    } catch (...) {
+    }
+    const uchar* line = job->mono->constScanLine(y);
+    for (int x = 0; x < w; ++x) {
+      const JSAMPLE v = IsBlack(line, x) ? 0 : 255;
+      job->row[3 * x] = job->row[3 * x + 1] = job->row[3 * x + 2] = v;
+    }
+    JSAMPROW rows[1] = {job->row};
+    jpeg_write_scanlines(info, rows, 1);
+  }
+  jpeg_finish_compress(info);
+  jpeg_destroy_compress(info);
+  return true;
 }
 
 QByteArray EncodeJpeg(const QImage& mono, const PictureProgress& progress, QString* error) {
-  const int w = mono.width(), h = mono.height();
-  // A libjpeg error comes back to the setjmp below by a long jump, within this frame: the
-  // row buffer and the output buffer are released there.
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(w) * 3);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_compress_struct info{};
-  JpegError err{};
-  info.err = jpeg_std_error(&err.manager);
-  err.manager.error_exit = OnJpegError;
-  if (setjmp(err.jump)) {
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    if (error) *error = QString("JPEG encoder: %1").arg(QString::fromLocal8Bit(err.message));
+  if (const QString problem = PictureSizeProblem(mono.width(), mono.height(), PictureType::Jpeg);
+      !problem.isEmpty()) {
+    if (error) *error = problem;
     return {};
   }
-  jpeg_create_compress(&info);
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = static_cast<JDIMENSION>(w);
-  info.image_height = static_cast<JDIMENSION>(h);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);  // baseline, not progressive
-  jpeg_set_quality(&info, 90, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    const int y = static_cast<int>(info.next_scanline);
-    if (progress) progress(static_cast<int>(static_cast<long long>(y) * 100 / h));
-    const uchar* line = mono.constScanLine(y);
-    for (int x = 0; x < w; ++x) {
-      const JSAMPLE v = IsBlack(line, x) ? 0 : 255;
-      row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = v;
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(mono.width()) * 3);
+  auto job = std::make_unique<JpegJob>();
+  job->mono = &mono;
+  job->progress = &progress;
+  job->row = row.data();
+  const bool ok = CompressJpeg(job.get());
+  QByteArray bytes;
+  if (ok) bytes = QByteArray(reinterpret_cast<const char*>(job->buffer), static_cast<qsizetype>(job->size));
+  std::free(job->buffer);
+  if (!ok) {
+    if (error) *error = QString("JPEG encoder: %1").arg(QString::fromLocal8Bit(job->message));
+    return {};
   }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  QByteArray bytes(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(size));
-  std::free(buffer);
   if (progress) progress(100);
   return bytes;
 }
 
 // ---- GIF through giflib --------------------------------------------------------------------
 
-int WriteToByteArray(GifFileType* gif, const GifByteType* data, int length) {
-  static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
-  return length;
+// Called from inside giflib: no exception may leave it. A short count makes giflib fail with
+// a write error, which the encoder then reports.
+int WriteToByteArray(GifFileType* gif, const GifByteType* data, int length) noexcept {
+  try {
+    static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
+    return length;
+  } catch (...) {
+    return 0;
+  }
 }
 
 QByteArray EncodeGif(const QImage& mono, const PictureProgress& progress, QString* error) {
   const int w = mono.width(), h = mono.height();
-  if (w > 65535 || h > 65535) {
-    if (error) *error = "A GIF picture can be at most 65535 pixels wide and high.";
+  if (const QString problem = PictureSizeProblem(w, h, PictureType::Gif); !problem.isEmpty()) {
+    if (error) *error = problem;
     return {};
   }
   QByteArray bytes;
@@ -180,6 +234,49 @@ QByteArray EncodeGif(const QImage& mono, const PictureProgress& progress, QStrin
   return bytes;
 }
 
+// ---- Windows bitmap, 1 bit per pixel -------------------------------------------------------
+
+void PutLE(QByteArray& b, qsizetype at, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+}
+
+// The file header, the 40-byte info header and the two-colour table, then the rows bottom
+// up, each padded with zero bytes to a multiple of four.
+QByteArray EncodeBitmap(const QImage& mono, const PictureProgress& progress) {
+  const int w = mono.width(), h = mono.height();
+  const qsizetype rowBytes = (w + 7) / 8;
+  const qsizetype stride = ((static_cast<qsizetype>(w) + 31) / 32) * 4;
+  const qsizetype headers = 14 + 40 + 2 * 4;
+  const qsizetype total = headers + stride * h;
+  if (progress) progress(0);
+  QByteArray b(total, '\0');
+  b[0] = 'B';
+  b[1] = 'M';
+  PutLE(b, 2, static_cast<std::uint32_t>(total), 4);
+  PutLE(b, 10, static_cast<std::uint32_t>(headers), 4);
+  PutLE(b, 14, 40, 4);
+  PutLE(b, 18, static_cast<std::uint32_t>(w), 4);
+  PutLE(b, 22, static_cast<std::uint32_t>(h), 4);
+  PutLE(b, 26, 1, 2);  // planes
+  PutLE(b, 28, 1, 2);  // bits per pixel
+  PutLE(b, 34, static_cast<std::uint32_t>(stride * h), 4);
+  PutLE(b, 38, static_cast<std::uint32_t>(mono.dotsPerMeterX()), 4);
+  PutLE(b, 42, static_cast<std::uint32_t>(mono.dotsPerMeterY()), 4);
+  PutLE(b, 46, 2, 4);  // colours used
+  PutLE(b, 50, 2, 4);  // colours important
+  for (int i = 0; i < 2; ++i) {
+    const QRgb c = mono.color(i);
+    b[54 + 4 * i] = static_cast<char>(qBlue(c));
+    b[55 + 4 * i] = static_cast<char>(qGreen(c));
+    b[56 + 4 * i] = static_cast<char>(qRed(c));
+  }
+  char* out = b.data() + headers;
+  for (int y = h - 1; y >= 0; --y, out += stride)
+    std::memcpy(out, mono.constScanLine(y), static_cast<std::size_t>(rowBytes));
+  if (progress) progress(100);
+  return b;
+}
+
 QByteArray EncodeWithQt(const QImage& mono, const char* format, const PictureProgress& progress,
                         QString* error) {
   QByteArray bytes;
@@ -204,7 +301,7 @@ QByteArray EncodePicture(const QImage& mono, PictureType type, const PictureProg
   }
   switch (type) {
     case PictureType::Bitmap:
-      return EncodeWithQt(mono, "BMP", progress, error);
+      return EncodeBitmap(mono, progress);
     case PictureType::Jpeg:
       return EncodeJpeg(mono, progress, error);
     case PictureType::Gif:
@@ -217,11 +314,18 @@ QByteArray EncodePicture(const QImage& mono, PictureType type, const PictureProg
 
 bool WritePicture(const QImage& mono, PictureType type, const QString& fileName,
                   const PictureProgress& progress, QString* error) {
-  const QByteArray bytes = EncodePicture(mono, type, progress, error);
+  QByteArray bytes;
+  try {
+    bytes = EncodePicture(mono, type, progress, error);
+  } catch (const std::bad_alloc&) {
+    if (error) *error = kNoMemoryToSave;
+    return false;
+  }
   if (bytes.isEmpty()) return false;
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    if (error) *error = QString("Cannot write \"%1\": %2").arg(fileName, file.errorString());
+  std::string reason;
+  if (!platform::WriteFileAtomically(QFile::encodeName(fileName).toStdString(),
+                                     std::string_view(bytes.constData(), bytes.size()), reason)) {
+    if (error) *error = QString("Cannot write \"%1\": %2").arg(fileName, QString::fromLocal8Bit(reason));
     return false;
   }
   return true;

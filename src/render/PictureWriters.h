@@ -13,6 +13,19 @@ using PictureProgress = std::function<void(int percent)>;
 
 enum class PictureType { Bitmap = 1, Jpeg = 2, Gif = 3, Png = 4 };
 
+// The largest sides the formats hold, and the most pixels a picture may have at all (its
+// 8-bit surface then takes 256 MB).
+inline constexpr int kGifMaxSide = 65535;
+inline constexpr int kJpegMaxSide = 65500;
+inline constexpr long long kMaxPicturePixels = 256ll * 1024 * 1024;
+
+// Why a picture of this size cannot be made in this type, or empty when it can. Checked
+// before any work is done for it.
+QString PictureSizeProblem(long long width, long long height, PictureType type);
+
+// The message when memory does not suffice to copy, encode or write a picture.
+inline constexpr const char* kNoMemoryToSave = "There is not enough memory to save the picture.";
+
 // The picture types of the turtle window's save dialog, in filter order (index 1 Bitmap,
 // 2 JPEG, 3 GIF), and their extensions.
 inline constexpr const char* PictureSaveFilter =

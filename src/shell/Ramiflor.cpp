@@ -1,16 +1,40 @@
 // Ramiflor: writing, checking and drawing L-systems.
 #include <QApplication>
 #include <QIcon>
+#include <new>
+#include <stdexcept>
 
 #include "assistant/LsystemAssistant.h"
+#include "platform/Dialogs.h"
 #include "platform/Help.h"
 #include "platform/QtMessagePump.h"
 #include "shell/LSystemTypes.h"
 #include "shell/MDIFrame.h"
 #include "shell/about.h"
 
+namespace {
+
+// The last line of defence: memory that runs out inside any handler that does not catch it
+// itself ends that handler with a message, not the program with every open document.
+class TApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc&) {
+      ramiflor::platform::ShowErrorMessage("There is not enough memory to complete the operation.");
+    } catch (const std::length_error&) {
+      ramiflor::platform::ShowErrorMessage("There is not enough memory to complete the operation.");
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  TApplication app(argc, argv);
   // The settings key comes from the program's own default title, before it is renamed.
   ramiflor::ApplicationKey();
   QApplication::setApplicationName("Ramiflor");

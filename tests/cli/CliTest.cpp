@@ -107,7 +107,8 @@ TEST_F(CliTest, ExpandErrorsAreClear) {
     const char* errorPart;
   } cases[] = {
       {{"expand", doc, "--lsystem", "Nope"}, 2, "no L-system named \"Nope\" in '"},
-      {{"expand", doc, "--lsystem", "Nope"}, 2, "it holds: \"Koch\", \"Broken\", \"Doubler\""},
+      {{"expand", doc, "--lsystem", "Nope"}, 2, "(it holds 3 L-systems)\n"},
+      {{"expand", doc, "--lsystem", "koch"}, 2, "; did you mean \"Koch\"?"},
       {{"expand", doc, "--index", "3"}, 2, "--index 3 is out of range"},
       {{"expand", doc, "--index", "x"}, 2, "out of range"},
       {{"expand", doc, "--index", "0", "--iterations", "256"}, 2, "from 0 to 255"},

@@ -96,16 +96,25 @@ TEST_F(RenderTest, FailuresWriteNothing) {
 TEST_F(RenderTest, UsageAndFileErrors) {
   const struct {
     std::vector<std::string> args;
-    const char* errorPart;
+    std::string errorPart;
   } cases[] = {
       {{doc_, "--index", "0", "-o", Out("x.tiff")}, "cannot tell the picture type"},
       {{doc_, "--index", "0"}, "expected -o OUT"},
       {{doc_, "--index", "0", "--size", "12", "-o", Out("x.png")}, "--size must be"},
       {{doc_, "--index", "0", "--size", "-3x4", "-o", Out("x.png")}, "--size must be"},
-      {{doc_, "--index", "0", "-o", Out("missing/x.png")}, "Cannot write"},
-      {{doc_, "--index", "0", "--size", "0x0", "-o", Out("x.png")}, "empty"},
+      {{doc_, "--index", "0", "-o", Out("missing/x.png")},
+       "cannot write '" + Out("missing/x.png") + "': No such file or directory"},
+      {{doc_, "--index", "0", "--size", "0x0", "-o", Out("x.png")}, "at least 1 pixel"},
+      {{doc_, "--index", "0", "--size", "0x5", "-o", Out("x.svg")}, "at least 1 pixel"},
       {{doc_, "--index", "0", "--size", "2000000000x2000000000", "-o", Out("x.png")},
-       "not enough memory"},
+       "at most 268435456 pixels"},
+      {{doc_, "--index", "0", "--size", "65536x10", "-o", Out("x.gif")},
+       "A GIF picture can be at most 65535 pixels"},
+      {{doc_, "--index", "0", "--size", "10x65501", "-o", Out("x.jpg")},
+       "A JPEG picture can be at most 65500 pixels"},
+      // Sizes are turned away before the document is even read.
+      {{Out("nothing.lin"), "--index", "0", "--size", "70000x1", "-o", Out("x.gif")},
+       "--size 70000x1: A GIF picture"},
   };
   for (const auto& c : cases) {
     const auto r = Render(c.args);

@@ -23,6 +23,7 @@
 #include "platform/Screen.h"
 #include "platform/TUpDown.h"
 #include "shell/LSystemTypes.h"
+#include "support/SystemLimits.h"
 #include "support/TestSupport.h"
 
 namespace ramiflor {
@@ -231,6 +232,40 @@ TEST_F(EditFormTest, AFailedSaveKeepsTheOldFileAndTheChanges) {
   }
   QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                      QFileDevice::ExeOwner);
+}
+
+// A full disk: the save fails with the system's words, the file on the disk stays as it
+// was and the document stays changed, for a small document and a large one. With one page
+// more the same save succeeds.
+TEST_F(EditFormTest, AFullDiskKeepsTheOldFileAndSaysWhy) {
+  test::SmallDisk disk;
+  RAMIFLOR_SKIP_UNLESS_USABLE(disk);
+  QByteArray large;
+  for (int i = 0; i < 10000; ++i) large += "B" + QByteArray::number(i) + " {\r\n  Axiom F\r\n}\r\n";
+  for (const QByteArray& old : {kDoc, large}) {
+    QFile::remove(QString::fromStdString(disk.Path("filler")));
+    const QString path = QString::fromStdString(disk.Path("doc.lin"));
+    WriteFile(path, old);
+    ASSERT_TRUE(form_->OpenDocument(path));
+    Type(" ; edited");
+    form_->EditorExit();
+    std::uint64_t size = 0;
+    for (const auto& block : form_->Blocks())
+      for (const auto& line : block) size += line.size() + 2;
+
+    disk.LeavePages(test::SmallDisk::PagesFor(size) - 1);
+    test::ScriptedDialogs dialogs;
+    EXPECT_FALSE(form_->Save1Click());
+    EXPECT_TRUE(form_->DocumentChanged());
+    EXPECT_EQ(ReadAll(path), old);
+    EXPECT_EQ(dialogs.Texts(DialogKind::Error),
+              QStringList{"Cannot write file \"" + path + "\". No space left on device."});
+
+    disk.LeavePages(test::SmallDisk::PagesFor(size));
+    EXPECT_TRUE(form_->Save1Click());
+    EXPECT_FALSE(form_->DocumentChanged());
+    EXPECT_EQ(ReadAll(path).size(), static_cast<qsizetype>(size));
+  }
 }
 
 TEST_F(EditFormTest, SaveAsFollowsTheChosenFilterAndRemembersThePath) {

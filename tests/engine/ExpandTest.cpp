@@ -4,6 +4,7 @@
 
 #include "engine/LSystem.h"
 #include "platform/MessagePump.h"
+#include "support/SystemLimits.h"
 
 namespace ramiflor {
 namespace {
@@ -161,6 +162,22 @@ TEST(Expand, AbortBeforeExpandHasNoEffectAndProgressFollowsTheIterations) {
   EXPECT_FALSE(e.Aborted());
   EXPECT_EQ(e.ExpandedString().size(), 16u);
   EXPECT_EQ(e.GetProgress(), 100);
+}
+
+// Memory that runs out ends the expansion with a flag, not with an exception that would
+// take the program and every open document with it; the next expansion works again.
+TEST(Expand, RunningOutOfMemoryIsReportedNotThrown) {
+  const int status = test::RunUnderMemoryLimit(32 * 1024 * 1024, [] {
+    TLSystem e = Engine("F", {"F=FF"}, 40, 2000000000);
+    e.Expand();
+    if (!e.OutOfMemory()) return 1;
+    if (!e.ExpandedString().empty()) return 2;
+    e.SetNumberOfIterations(3);
+    e.Expand();
+    return !e.OutOfMemory() && e.ExpandedString() == "FFFFFFFF" ? 0 : 3;
+  });
+  if (status == -1) GTEST_SKIP() << "no child processes here";
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <algorithm>
+#include <random>
+#include <utility>
 
 #include "render/PictureSurface.h"
 #include "render/PictureWriters.h"
@@ -44,6 +47,111 @@ TEST(PictureSurface, LinesReachingFarOutsideAreClippedNotWalked) {
   s.MoveTo(-50, -50);
   s.LineTo(-10, -40);
   EXPECT_EQ(BlackPixels(s.Image()), 0);
+}
+
+// Clipping must not move a line: the part of it inside a small picture has to light the same
+// pixels as the whole line drawn on a picture large enough to hold it, shifted into place.
+class PictureSurfaceClipping : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 23, kHeight = 17;  // the small picture
+  static constexpr int kMargin = 60;               // how far round it the large one reaches
+  PictureSurface small{kWidth, kHeight};
+  PictureSurface large{kWidth + 2 * kMargin, kHeight + 2 * kMargin};
+
+  // Draws (x0, y0)-(x1, y1) on the small picture and (mx0, my0)-(mx1, my1), which must light
+  // the same pixels near it, unclipped on the large one; true when the small picture's pixels
+  // match.
+  ::testing::AssertionResult SamePixels(int x0, int y0, int x1, int y1, int mx0, int my0, int mx1,
+                                        int my1) {
+    small.FillWhite();
+    large.FillWhite();
+    small.MoveTo(x0, y0);
+    small.LineTo(x1, y1);
+    large.MoveTo(mx0 + kMargin, my0 + kMargin);
+    large.LineTo(mx1 + kMargin, my1 + kMargin);
+    const QImage expected = large.Image().copy(kMargin, kMargin, kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if (small.Image().pixelColor(x, y) != expected.pixelColor(x, y))
+          return ::testing::AssertionFailure() << "(" << x0 << "," << y0 << ")-(" << x1 << "," << y1
+                                               << ") differs first at (" << x << "," << y << ")";
+    return ::testing::AssertionSuccess();
+  }
+  ::testing::AssertionResult SamePixels(int x0, int y0, int x1, int y1) {
+    return SamePixels(x0, y0, x1, y1, x0, y0, x1, y1);
+  }
+};
+
+TEST_F(PictureSurfaceClipping, KeepTheWholeLinesPixels) {
+  const int w = kWidth, h = kHeight;
+  const struct {
+    int x0, y0, x1, y1;
+  } cases[] = {
+      // leaving, then the same lines entering
+      {5, 8, 40, 13}, {5, 8, -30, 1}, {5, 8, 9, -25}, {5, 8, 2, 50},
+      {40, 13, 5, 8}, {-30, 1, 5, 8}, {9, -25, 5, 8}, {2, 50, 5, 8},
+      // crossing, some nearly level or upright, some from corner to corner just outside
+      {-20, -3, 45, 20}, {45, 20, -20, -3}, {-5, 40, 30, -21}, {30, -21, -5, 40},
+      {-7, 3, 30, 6}, {11, -9, 14, 30}, {-1, -1, w, h}, {w, -1, -1, h},
+      // ending on the border, inside it or just outside
+      {3, 4, w, 9}, {3, 4, 15, h}, {3, 4, -1, 0}, {3, 4, 0, -1},
+      {3, 4, w - 1, 30}, {3, 4, 30, h - 1}, {3, 4, 0, -20}, {-20, 0, 3, 4},
+      // a corner clipped off; running along the border just outside
+      {-3, -2, 2, 1}, {w + 2, -3, w - 3, 1}, {-10, h + 1, 1, h - 1},
+      {-10, -1, 40, -1}, {-1, -10, -1, 40}, {-10, h, 40, h}, {w, -10, w, 40},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(SamePixels(c.x0, c.y0, c.x1, c.y1));
+}
+
+TEST_F(PictureSurfaceClipping, RandomLinesAroundThePictureKeepTheirPixels) {
+  // Endpoints inside, outside and on the rows and columns either side of the border, so that
+  // lines leave, enter, cross, miss and end exactly on it, in every octant.
+  std::mt19937 random(20240611);
+  const auto coordinate = [&](int size) {
+    const int border[] = {-1, 0, size - 1, size};
+    if (random() % 4 == 0) return border[random() % 4];
+    return static_cast<int>(random() % (size + 2 * 50)) - 50;
+  };
+  int failures = 0;
+  for (int i = 0; i < 3000 && failures < 10; ++i) {
+    const int x0 = coordinate(kWidth), y0 = coordinate(kHeight);
+    const int x1 = coordinate(kWidth), y1 = coordinate(kHeight);
+    const auto same = SamePixels(x0, y0, x1, y1);
+    EXPECT_TRUE(same);
+    failures += !same;
+  }
+}
+
+TEST_F(PictureSurfaceClipping, EndpointsTwoBillionAwayKeepTheirPixels) {
+  // A line's pixels depend only on its start and its direction in lowest terms, so a line
+  // running n·(u, v) from a point lights, near the picture, what one running a few (u, v) does.
+  const struct {
+    int u, v;
+  } directions[] = {{1, 0}, {0, 1}, {1, 1}, {3, 1}, {1, 3}, {7, 5}, {5, 7}, {7, 2}, {2, 7}};
+  const struct {
+    int x, y;
+  } anchors[] = {{0, 0}, {11, 8}, {kWidth - 1, 3}, {4, kHeight - 1}, {kWidth, -1}};
+  int failures = 0;
+  for (const auto& d : directions)
+    for (const int sx : {1, -1})
+      for (const int sy : {1, -1})
+        for (const auto& p : anchors) {
+          const int u = sx * d.u, v = sy * d.v, longest = std::max(d.u, d.v);
+          const int far = 2000000000 / longest, near = (kMargin - 5) / longest;
+          const auto same = [&](int from, int to) {
+            return SamePixels(p.x + from * u, p.y + from * v, p.x + to * u, p.y + to * v,
+                              p.x + (from ? (from < 0 ? -near : near) : 0) * u,
+                              p.y + (from ? (from < 0 ? -near : near) : 0) * v,
+                              p.x + (to ? (to < 0 ? -near : near) : 0) * u,
+                              p.y + (to ? (to < 0 ? -near : near) : 0) * v);
+          };
+          for (const auto& [from, to] : {std::pair{-far, far}, {-far, 0}, {0, far}}) {
+            const auto result = same(from, to);
+            EXPECT_TRUE(result) << "direction " << u << "," << v;
+            failures += !result;
+          }
+          if (failures >= 10) return;
+        }
 }
 
 TEST(PictureSurface, EmptyAndImpossibleSizes) {

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/Files.h"
+#include "support/SystemLimits.h"
+
+#if defined(__linux__)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace ramiflor {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("ramiflor-files-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+    return Path(name);
+  }
+  fs::path dir_;
+};
+
+TEST_F(FilesTest, ReadsRegularFilesAndTurnsAwayEverythingElse) {
+  Write("doc.lin", "Koch {\r\n}\r\n");
+  Write("empty.lin", "");
+  Write("eleven.lin", "01234567890");
+  fs::create_directory(Path("folder.lin"));
+#if defined(__linux__)
+  ASSERT_EQ(::mkfifo(Path("fifo.lin").c_str(), 0600), 0);
+#endif
+  const struct {
+    std::string path;
+    std::uint64_t limit;
+    bool ok;
+    std::string bytesOrError;
+  } cases[] = {
+      {Path("doc.lin"), 100, true, "Koch {\r\n}\r\n"},
+      {Path("empty.lin"), 100, true, ""},
+      {Path("eleven.lin"), 11, true, "01234567890"},
+      {Path("eleven.lin"), 10, false, "The file is 11 bytes, more than the 10 bytes a document may have"},
+      {Path("missing.lin"), 100, false, "No such file or directory"},
+      {Path("folder.lin"), 100, false, "Is a directory"},
+#if defined(__linux__)
+      // A device and a pipe with no writer: neither may block or be read without end.
+      {"/dev/zero", platform::DefaultReadLimit, false,
+       "Not a regular file: a device, a pipe or a socket is no document"},
+      {Path("fifo.lin"), platform::DefaultReadLimit, false,
+       "Not a regular file: a device, a pipe or a socket is no document"},
+      // A regular file that cannot be read from its start: a read error, never success.
+      {"/proc/self/mem", platform::DefaultReadLimit, false, "Input/output error"},
+#endif
+  };
+  for (const auto& c : cases) {
+    std::string bytes = "left over", error;
+    EXPECT_EQ(platform::ReadFileBytes(c.path, c.limit, bytes, error), c.ok) << c.path;
+    EXPECT_EQ(c.ok ? bytes : error, c.bytesOrError) << c.path;
+    if (!c.ok) {
+      EXPECT_EQ(bytes, "") << c.path;
+    }
+  }
+}
+
+TEST_F(FilesTest, TheDefaultLimitIsNamedInMegabytes) {
+  // A sparse file one megabyte over the limit: turned away before a byte is read.
+  const std::string big = Write("big.lin", "");
+  fs::resize_file(big, platform::DefaultReadLimit + 1024 * 1024);
+  std::string bytes, error;
+  EXPECT_FALSE(platform::ReadFileBytes(big, platform::DefaultReadLimit, bytes, error));
+  EXPECT_EQ(error, "The file is 257 MB, more than the 256 MB a document may have");
+  EXPECT_EQ(platform::SizeText(1536), "1.5 KB");
+  EXPECT_EQ(platform::SizeText(100), "100 bytes");
+}
+
+#if defined(__linux__)
+TEST_F(FilesTest, ReadsAPipeUpToTheLimit) {
+  const auto readPipe = [](const std::string& data, std::uint64_t limit, std::string& bytes,
+                           std::string& error) {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    EXPECT_EQ(::write(fds[1], data.data(), data.size()), static_cast<ssize_t>(data.size()));
+    ::close(fds[1]);
+    const bool ok = platform::ReadDescriptorBytes(fds[0], limit, bytes, error);
+    ::close(fds[0]);
+    return ok;
+  };
+  std::string bytes, error;
+  EXPECT_TRUE(readPipe("Koch {\n}\n", 9, bytes, error));
+  EXPECT_EQ(bytes, "Koch {\n}\n");
+  EXPECT_FALSE(readPipe("Koch {\n}\n", 8, bytes, error));
+  EXPECT_EQ(error, "The input is more than the 8 bytes a document may have");
+  EXPECT_EQ(bytes, "");
+
+  const int folder = ::open(dir_.c_str(), O_RDONLY);
+  EXPECT_FALSE(platform::ReadDescriptorBytes(folder, 100, bytes, error));
+  EXPECT_EQ(error, "Is a directory");
+  ::close(folder);
+}
+#endif
+
+TEST_F(FilesTest, WritingReplacesTheWholeFileOrNothing) {
+  std::string error;
+  // A new file, then a replacement: nothing is left beside it.
+  ASSERT_TRUE(platform::WriteFileAtomically(Path("a.lin"), "first", error)) << error;
+  ASSERT_TRUE(platform::WriteFileAtomically(Path("a.lin"), "second\r\n", error)) << error;
+  EXPECT_EQ(test::FileBytes(Path("a.lin")), "second\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+
+#if defined(__linux__)
+  // The file keeps its permissions; a link stays a link and its file is replaced.
+  ::chmod(Path("a.lin").c_str(), 0640);
+  fs::create_symlink(Path("a.lin"), Path("link.lin"));
+  ASSERT_TRUE(platform::WriteFileAtomically(Path("link.lin"), "third", error)) << error;
+  EXPECT_TRUE(fs::is_symlink(Path("link.lin")));
+  EXPECT_EQ(test::FileBytes(Path("a.lin")), "third");
+  struct stat st {};
+  ::stat(Path("a.lin").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_TRUE(platform::SameFile(Path("link.lin"), Path("a.lin")));
+  EXPECT_FALSE(platform::SameFile(Path("link.lin"), Path("missing")));
+#endif
+
+  // Failures say why and leave nothing behind.
+  fs::create_directory(Path("folder"));
+  const struct {
+    std::string path;
+    std::string error;
+  } failures[] = {
+      {Path("gone/b.lin"), "No such file or directory"},
+      {Path("folder"), "Is a directory"},
+  };
+  for (const auto& f : failures) {
+    EXPECT_FALSE(platform::WriteFileAtomically(f.path, "text", error)) << f.path;
+    EXPECT_EQ(error, f.error) << f.path;
+  }
+  EXPECT_TRUE(fs::is_empty(Path("folder")));
+  EXPECT_EQ(test::FileBytes(Path("a.lin")), "third");
+}
+
+// A disk that is full to the byte: the write that needs one page more than is left fails
+// with the system's words and leaves the old file as it was; with that page it succeeds.
+TEST_F(FilesTest, AFullDiskKeepsTheOldFile) {
+  test::SmallDisk disk;
+  RAMIFLOR_SKIP_UNLESS_USABLE(disk);
+  for (const std::size_t size : {std::size_t(10000), std::size_t(300000)}) {
+    const std::string old = std::string(size / 2, 'o');
+    const std::string content(size, 'n');
+    std::string error;
+    fs::remove(disk.Path("filler"));
+    ASSERT_TRUE(platform::WriteFileAtomically(disk.Path("doc.lin"), old, error)) << error;
+
+    disk.LeavePages(test::SmallDisk::PagesFor(size) - 1);
+    EXPECT_FALSE(platform::WriteFileAtomically(disk.Path("doc.lin"), content, error)) << size;
+    EXPECT_EQ(error, "No space left on device");
+    EXPECT_EQ(test::FileBytes(disk.Path("doc.lin")), old) << size;
+    EXPECT_EQ(std::distance(fs::directory_iterator(disk.Path("")), fs::directory_iterator()), 2)
+        << "only the old file and the filler";
+
+    disk.LeavePages(test::SmallDisk::PagesFor(size));
+    EXPECT_TRUE(platform::WriteFileAtomically(disk.Path("doc.lin"), content, error)) << error;
+    EXPECT_EQ(test::FileBytes(disk.Path("doc.lin")), content) << size;
+  }
+}
+
+}  // namespace
+}  // namespace ramiflor
