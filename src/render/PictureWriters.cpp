@@ -16,6 +16,7 @@
 // libjpeg's header needs the standard types declared first.
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace ramiflor {
 
@@ -97,6 +98,44 @@ bool IsBlack(const uchar* line, int x) { return (line[x >> 3] & (0x80u >> (x & 7
 
 // ---- JPEG through libjpeg ------------------------------------------------------------------
 
+// The encoder's output: one buffer of our own that grows by doubling. (libjpeg's memory
+// destination frees a buffer it has outgrown while the caller's pointer still names it, so
+// after an error the caller cannot tell what to free.)
+struct JpegOutput {
+  jpeg_destination_mgr manager;
+  unsigned char* data;
+  std::size_t capacity;
+  std::size_t size;
+};
+
+void StartJpegOutput(j_compress_ptr info) {
+  auto* out = reinterpret_cast<JpegOutput*>(info->dest);
+  constexpr std::size_t kFirst = 64 * 1024;
+  out->data = static_cast<unsigned char*>(std::malloc(kFirst));
+  if (!out->data) ERREXIT1(info, JERR_OUT_OF_MEMORY, 1);
+  out->capacity = kFirst;
+  out->manager.next_output_byte = out->data;
+  out->manager.free_in_buffer = kFirst;
+}
+
+boolean GrowJpegOutput(j_compress_ptr info) {
+  auto* out = reinterpret_cast<JpegOutput*>(info->dest);
+  const std::size_t capacity = out->capacity * 2;
+  auto* grown = static_cast<unsigned char*>(std::realloc(out->data, capacity));
+  if (!grown) ERREXIT1(info, JERR_OUT_OF_MEMORY, 2);
+  out->data = grown;
+  // The whole old buffer is full when libjpeg asks for more.
+  out->manager.next_output_byte = grown + out->capacity;
+  out->manager.free_in_buffer = capacity - out->capacity;
+  out->capacity = capacity;
+  return TRUE;
+}
+
+void EndJpegOutput(j_compress_ptr info) {
+  auto* out = reinterpret_cast<JpegOutput*>(info->dest);
+  out->size = out->capacity - out->manager.free_in_buffer;
+}
+
 // Everything the encoder touches lives here, outside the frame that calls setjmp: a libjpeg
 // error comes back by a long jump, and no local of that frame is read after it.
 struct JpegJob {
@@ -104,11 +143,10 @@ struct JpegJob {
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
   jpeg_compress_struct info;
+  JpegOutput output;
   const QImage* mono;
   const PictureProgress* progress;
   JSAMPLE* row;
-  unsigned char* buffer;
-  unsigned long size;
 };
 
 void OnJpegError(j_common_ptr info) {
@@ -128,7 +166,10 @@ bool CompressJpeg(JpegJob* job) noexcept {
   info->err = jpeg_std_error(&job->manager);
   job->manager.error_exit = OnJpegError;
   jpeg_create_compress(info);
-  jpeg_mem_dest(info, &job->buffer, &job->size);
+  job->output.manager.init_destination = StartJpegOutput;
+  job->output.manager.empty_output_buffer = GrowJpegOutput;
+  job->output.manager.term_destination = EndJpegOutput;
+  info->dest = &job->output.manager;
   const int w = job->mono->width(), h = job->mono->height();
   info->image_width = static_cast<JDIMENSION>(w);
   info->image_height = static_cast<JDIMENSION>(h);
@@ -170,8 +211,16 @@ QByteArray EncodeJpeg(const QImage& mono, const PictureProgress& progress, QStri
   job->row = row.data();
   const bool ok = CompressJpeg(job.get());
   QByteArray bytes;
-  if (ok) bytes = QByteArray(reinterpret_cast<const char*>(job->buffer), static_cast<qsizetype>(job->size));
-  std::free(job->buffer);
+  if (ok) {
+    try {
+      bytes = QByteArray(reinterpret_cast<const char*>(job->output.data),
+                         static_cast<qsizetype>(job->output.size));
+    } catch (...) {
+      std::free(job->output.data);
+      throw;
+    }
+  }
+  std::free(job->output.data);
   if (!ok) {
     if (error) *error = QString("JPEG encoder: %1").arg(QString::fromLocal8Bit(job->message));
     return {};

@@ -37,6 +37,23 @@ int Scale(int value, float ratio) {
   return static_cast<int>(product);
 }
 
+// A window is never larger than the screen, and one that lies wholly off the screen comes
+// back onto it (a placement stored on a larger screen, or a value edited by hand, would
+// otherwise make a window of gigabytes or one nobody can reach).
+void FitToScreen(int& left, int& top, int& width, int& height) {
+  const int screenWidth = platform::ScreenWidth(), screenHeight = platform::ScreenHeight();
+  if (screenWidth <= 0 || screenHeight <= 0) return;
+  const bool tooLarge = width > screenWidth || height > screenHeight;
+  width = std::clamp(width, 0, screenWidth);
+  height = std::clamp(height, 0, screenHeight);
+  const bool off = left >= screenWidth || top >= screenHeight || left <= -width ||
+                   top <= -height || width == 0 || height == 0;
+  if (tooLarge || off) {
+    left = std::clamp(left, 0, screenWidth - width);
+    top = std::clamp(top, 0, screenHeight - height);
+  }
+}
+
 }  // namespace
 
 QString DefaultTitle(const QString& executablePath) {
@@ -90,16 +107,20 @@ bool LoadFormPlacement(const QString& name, int& left, int& top, int& width, int
     top = Scale(storedTop, ratio);
     width = Scale(storedWidth, ratio);
     height = Scale(storedHeight, ratio);
+    FitToScreen(left, top, width, height);
   } else if (count >= 3 && storedScreenHeight != 0 && storedWidth != 0 && storedHeight != 0) {
     // Only a size was stored (by SaveFormSize): the window keeps its own position.
     const float ratio = PlacementRatio(storedScreenHeight);
     width = Scale(storedWidth, ratio);
     height = Scale(storedHeight, ratio);
+    int ownLeft = left, ownTop = top;
+    FitToScreen(ownLeft, ownTop, width, height);
   }
   return true;
 }
 
 void SaveFormPlacement(const QString& name, int left, int top, int width, int height) {
+  FitToScreen(left, top, width, height);
   platform::TRegistry registry;
   if (!registry.OpenKey(ApplicationSubKey(name), true)) return;
   registry.WriteInteger(QLatin1String(ScreenHeightValue), platform::ScreenHeight());
@@ -110,6 +131,8 @@ void SaveFormPlacement(const QString& name, int left, int top, int width, int he
 }
 
 void SaveFormSize(const QString& name, int width, int height) {
+  int left = 0, top = 0;
+  FitToScreen(left, top, width, height);
   platform::TRegistry registry;
   if (!registry.OpenKey(ApplicationSubKey(name), true)) return;
   registry.WriteInteger(QLatin1String(ScreenHeightValue), platform::ScreenHeight());

@@ -57,10 +57,13 @@ void SetApplicationKey(const QString& key);
 QString DefaultColorMapFile();
 
 // Replaces the window's own placement (passed in) by the one stored under the key `name`,
-// scaled from the screen height it was stored with to the current one. Returns false when a
+// scaled from the screen height it was stored with to the current one, and fitted to the
+// screen: never larger than it, and brought back onto it when it lies wholly off it. Returns
+// false when a
 // stored value could not be read (its error box was shown; the placement is left as it came).
 bool LoadFormPlacement(const QString& name, int& left, int& top, int& width, int& height);
-// Stores the placement with the current screen height.
+// Stores the placement with the current screen height (a size larger than the screen is
+// stored as the screen's).
 void SaveFormPlacement(const QString& name, int left, int top, int width, int height);
 // Stores the size with the current screen height; the position is left as it is stored.
 void SaveFormSize(const QString& name, int width, int height);

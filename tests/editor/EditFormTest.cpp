@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <sys/stat.h>
 
 #include "documents/MDIEdit.h"
 #include "documents/ProgramEditor.h"
@@ -342,6 +343,53 @@ TEST_F(EditFormTest, AFileThatCannotBeReadLeavesNoWindow) {
   EXPECT_TRUE(dialogs.Texts(DialogKind::Error)[0].contains("missing.lin"));
   EXPECT_FALSE(form_->OpenDocument(folder_));  // a folder
   EXPECT_EQ(closing.count(), 2);
+}
+
+// What cannot be a document is turned away before it is read, with the reason: a device, a
+// pipe with no writer (which would block for ever), a read error, a file over the limit.
+TEST_F(EditFormTest, InputThatCannotBeADocumentIsTurnedAwayBeforeItIsRead) {
+  const QString big = Path("big.lin");
+  WriteFile(big, "");
+  QFile::resize(big, 300ll * 1024 * 1024);
+  const QString fifo = Path("fifo.lin");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const struct {
+    QString path;
+    QString reason;
+  } cases[] = {
+      {"/dev/zero", "Not a regular file: a device, a pipe or a socket is no document."},
+      {fifo, "Not a regular file: a device, a pipe or a socket is no document."},
+      {"/proc/self/mem", "Input/output error."},
+      {big, "The file is 300 MB, more than the 256 MB a document may have."},
+  };
+  for (const auto& c : cases) {
+    test::ScriptedDialogs dialogs;
+    QSignalSpy closing(form_, &TEditForm::closeRequested);
+    EXPECT_FALSE(form_->OpenDocument(c.path)) << c.path.toStdString();
+    EXPECT_EQ(closing.count(), 1);
+    EXPECT_EQ(dialogs.Texts(DialogKind::Error),
+              QStringList{"Cannot read file \"" + c.path + "\". " + c.reason});
+  }
+}
+
+// A document that memory does not suffice for is reported, and the window closes; the
+// program goes on.
+TEST_F(EditFormTest, ADocumentTooLargeForMemoryIsReported) {
+  const QString path = Path("large.lin");
+  WriteFile(path, QByteArray(64 * 1024 * 1024, 'F'));
+  const int status = test::RunUnderMemoryLimit(16 * 1024 * 1024, [&] {
+    test::ScriptedDialogs dialogs;
+    QSignalSpy closing(form_, &TEditForm::closeRequested);
+    if (form_->OpenDocument(path)) return 1;
+    if (closing.count() != 1) return 2;
+    return dialogs.Texts(DialogKind::Error) ==
+                   QStringList{"Cannot read file \"" + path +
+                               "\". Not enough memory to read the file."}
+               ? 0
+               : 3;
+  });
+  if (status == -1) GTEST_SKIP() << "no child processes here";
+  EXPECT_EQ(status, 0);
 }
 
 TEST_F(EditFormTest, OddFilesOpenWithoutHarm) {

@@ -10,6 +10,7 @@
 
 #include "render/PictureSurface.h"
 #include "render/PictureWriters.h"
+#include "support/SystemLimits.h"
 #include "support/TestSupport.h"
 
 namespace ramiflor {
@@ -294,6 +295,83 @@ TEST(PictureFiles, WritingReplacesOnlyWhenComplete) {
   EXPECT_FALSE(WritePicture(MonochromeCopy(Pattern()), PictureType::Png,
                             test::ScratchFolder() + "/no/such/folder/p.png", {}, &error));
   EXPECT_TRUE(error.contains("no/such/folder")) << error.toStdString();
+}
+
+// The bitmap carries the headers Qt's own writer gives a monochrome image, the same rows,
+// and zero bytes where each row is padded to four bytes: saving the same picture twice gives
+// the same file, in every format.
+TEST(PictureFiles, BitmapHeadersAreQtsAndThePaddingIsZero) {
+  const QImage mono = MonochromeCopy(Pattern());  // 37 pixels: 5 bytes a row, 3 of padding
+  QString error;
+  const QByteArray ours = EncodePicture(mono, PictureType::Bitmap, {}, &error);
+  QByteArray qts;
+  QBuffer buffer(&qts);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(mono.save(&buffer, "BMP"));
+  ASSERT_EQ(ours.size(), qts.size());
+  EXPECT_EQ(ours.left(62), qts.left(62));
+  const int stride = 8;
+  for (int row = 0; row < mono.height(); ++row) {
+    const int at = 62 + row * stride;
+    EXPECT_EQ(ours.mid(at, 5), qts.mid(at, 5)) << row;
+    EXPECT_EQ(ours.mid(at + 5, 3), QByteArray(3, '\0')) << row;
+  }
+  for (const PictureType type :
+       {PictureType::Bitmap, PictureType::Jpeg, PictureType::Gif, PictureType::Png})
+    EXPECT_EQ(EncodePicture(mono, type, {}, &error),
+              EncodePicture(MonochromeCopy(Pattern()), type, {}, &error))
+        << static_cast<int>(type);
+}
+
+// A full disk: writing a picture fails with the system's words and keeps the old file, for a
+// small picture and a large one; with the one page more it needs, it succeeds.
+TEST(PictureFiles, AFullDiskKeepsTheOldPicture) {
+  test::SmallDisk disk;
+  RAMIFLOR_SKIP_UNLESS_USABLE(disk);
+  const QString name = QString::fromStdString(disk.Path("picture.bmp"));
+  for (const QSize size : {QSize(37, 21), QSize(2000, 1000)}) {
+    QFile::remove(QString::fromStdString(disk.Path("filler")));
+    QFile old(name);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    QImage grey(size, QImage::Format_Grayscale8);
+    grey.fill(255);
+    const QImage mono = MonochromeCopy(grey);
+    QString error;
+    const QByteArray bytes = EncodePicture(mono, PictureType::Bitmap, {}, &error);
+
+    disk.LeavePages(test::SmallDisk::PagesFor(bytes.size()) - 1);
+    EXPECT_FALSE(WritePicture(mono, PictureType::Bitmap, name, {}, &error));
+    EXPECT_EQ(error, "Cannot write \"" + name + "\": No space left on device");
+    EXPECT_EQ(test::FileBytes(name.toStdString()), "old");
+
+    disk.LeavePages(test::SmallDisk::PagesFor(bytes.size()));
+    EXPECT_TRUE(WritePicture(mono, PictureType::Bitmap, name, {}, &error)) << error.toStdString();
+    EXPECT_EQ(test::FileBytes(name.toStdString()), bytes.toStdString());
+  }
+}
+
+// Encoding with too little memory fails with a message; no exception leaves the encoders
+// (none may cross giflib's or libjpeg's frames) and nothing crashes.
+TEST(PictureFiles, EncodersReportMemoryThatRunsOut) {
+  QImage grey(6000, 6000, QImage::Format_Grayscale8);
+  grey.fill(255);
+  for (int i = 0; i < 6000; i += 7) grey.scanLine(i)[(i * 13) % 6000] = 0;
+  const QImage mono = MonochromeCopy(grey);
+  grey = QImage();
+  const QString name = test::ScratchFolder() + "/tight";
+  for (const PictureType type :
+       {PictureType::Bitmap, PictureType::Jpeg, PictureType::Gif, PictureType::Png}) {
+    const int status = test::RunUnderMemoryLimit(256 * 1024, [&] {
+      QString error;
+      const bool written = WritePicture(mono, type, name + PictureExtension(type), {}, &error);
+      if (written) return type == PictureType::Bitmap ? 2 : 0;  // 4.5 MB cannot fit
+      return error.isEmpty() ? 1 : 0;
+    });
+    if (status == -1) GTEST_SKIP() << "no child processes here";
+    EXPECT_EQ(status, 0) << static_cast<int>(type);
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "render/PictureSurface.h"
 #include "render/RunTestSupport.h"
 #include "render/frmShowProgress.h"
+#include "support/SystemLimits.h"
 #include "support/TestSupport.h"
 
 namespace ramiflor {
@@ -149,6 +150,24 @@ TEST_F(RunPipelineTest, ASuccessfulRunHandsTheExpansionToAShownTurtleWindow) {
   test::DisposeClosedWindows();
   EXPECT_TRUE(form_->findChildren<TShowProgress*>().isEmpty())
       << "the dialogs disposed of themselves";
+}
+
+// A run that memory does not suffice for ends with a message box and a line in the error
+// pane; no turtle window is left, and the window and its document go on working.
+TEST_F(RunPipelineTest, RunningOutOfMemoryIsReportedAndTheWindowGoesOn) {
+  const int status = test::RunUnderMemoryLimit(4 * 1024 * 1024, [&] {
+    test::ScriptedDialogs dialogs;
+    Select("Koch", "12");  // ten million characters, twice over while they are made
+    form_->btnRunClick();
+    const QString message = "There is not enough memory to expand Koch with 12 iterations.";
+    if (dialogs.Texts(DialogKind::Error) != QStringList{message}) return 1;
+    if (Errors() != "Koch compiles\n" + message) return 2;
+    if (!TurtleWindows().isEmpty() || form_->Busy()) return 3;
+    form_->btnSyntaxCheckClick();
+    return Errors() == "Koch compiles" ? 0 : 4;
+  });
+  if (status == -1) GTEST_SKIP() << "no child processes here";
+  EXPECT_EQ(status, 0);
 }
 
 TEST_F(RunPipelineTest, TwoRunsOpenTwoIndependentWindows) {

@@ -98,6 +98,10 @@ TEST_F(SettingsStoreTest, LoadFormPlacementScalesToTheCurrentScreenHeight) {
       {"Height missing", StoredPlacement{768, 600, {}, 50, 100}, 1024, 11, 22, 333, 444},
       {"ScreenHeight missing", StoredPlacement{{}, 600, 450, 50, 100}, 1024, 11, 22, 333, 444},
       {"key without values", StoredPlacement{}, 1024, 11, 22, 333, 444},
+      // Never larger than the screen (1024 wide here), and never wholly off it.
+      {"larger than the screen", StoredPlacement{768, 100000, 100000, 50, 100}, 768, 0, 0, 1024, 768},
+      {"off the screen", StoredPlacement{768, 600, 450, 5000, 3000}, 768, 424, 318, 600, 450},
+      {"size only, too large", StoredPlacement{768, 5000, 450, {}, {}}, 768, 11, 22, 1024, 450},
   };
   int row = 0;
   for (const auto& c : cases) {
@@ -131,6 +135,16 @@ TEST_F(SettingsStoreTest, SavedPlacementAndSizeComeBackScaled) {
   int left = 0, top = 0, width = 0, height = 0;
   ASSERT_TRUE(LoadFormPlacement(QLatin1String(FrameKey), left, top, width, height));
   EXPECT_EQ((std::array{left, top, width, height}), (std::array{133, 66, 800, 600}));
+
+  // A window larger than the screen is stored as large as the screen, on it.
+  SaveFormPlacement(QLatin1String(FrameKey), 30, 40, 100000, 100000);
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(ApplicationSubKey(QLatin1String(FrameKey)), false));
+    EXPECT_EQ(registry.ReadInteger(QLatin1String(WidthValue)), 1024);
+    EXPECT_EQ(registry.ReadInteger(QLatin1String(HeightValue)), 1024);
+    EXPECT_EQ(registry.ReadInteger(QLatin1String(LeftValue)), 0);
+  }
 
   // A turtle window's key written only by SaveFormSize: the size comes back, scaled, and
   // the window keeps its own position.

@@ -8,11 +8,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mount.h>
@@ -125,17 +128,33 @@ inline std::uint64_t AddressSpaceInUse() {
 }
 #endif
 
-// Runs `work` in a child process whose address space may grow by at most `headroom` bytes
-// beyond what the parent uses now. The child's exit status is what `work` returns; a child
-// killed by a signal (a crash) gives 128 + the signal. -1 where there are no child processes.
+// Runs `work` in a child process that has about `headroom` bytes of memory left to
+// allocate (its address space limited, and what was mapped but free taken first). The child
+// is this test program started afresh on the calling test alone (a forked copy of a program
+// with threads could hang on a lock that a thread held at the fork); the calling test runs
+// its set-up again there and comes back here, where the work runs under the limit. The
+// child's exit status is what `work` returns; a child killed by a signal (a crash) gives
+// 128 + the signal; an exception that leaves `work` gives 98. -1 where there are no child
+// processes.
 inline int RunUnderMemoryLimit(std::uint64_t headroom, const std::function<int()>& work) {
 #if defined(__linux__)
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child < 0) return -1;
-  if (child == 0) {
+  constexpr const char* kChildMark = "RAMIFLOR_MEMORY_LIMIT_CHILD";
+  if (std::getenv(kChildMark) != nullptr) {
+    std::vector<std::pair<void*, std::size_t>> ballast;
+    ballast.reserve(1 << 20);
     const rlimit limit{AddressSpaceInUse() + headroom, AddressSpaceInUse() + headroom};
     ::setrlimit(RLIMIT_AS, &limit);
+    for (const std::size_t block : {std::size_t(16) << 20, std::size_t(1) << 20,
+                                    std::size_t(64) << 10, std::size_t(4) << 10})
+      while (ballast.size() < ballast.capacity()) {
+        void* p = std::malloc(block);
+        if (!p) break;
+        ballast.emplace_back(p, block);
+      }
+    for (std::uint64_t freed = 0; freed < headroom && !ballast.empty(); ballast.pop_back()) {
+      std::free(ballast.back().first);
+      freed += ballast.back().second;
+    }
     int status = 99;
     try {
       status = work();
@@ -144,6 +163,20 @@ inline int RunUnderMemoryLimit(std::uint64_t headroom, const std::function<int()
     }
     std::fflush(nullptr);
     ::_exit(status);
+  }
+
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter =
+      std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    ::setenv(kChildMark, "1", 1);
+    char self[] = "/proc/self/exe";
+    char* const argv[] = {self, const_cast<char*>(filter.c_str()), nullptr};
+    ::execv(self, argv);
+    ::_exit(97);
   }
   int status = 0;
   ::waitpid(child, &status, 0);

@@ -1,0 +1,241 @@
+// Where ramiflor-cli meets the system: full disks, memory that runs out, input that is no
+// document, names that are bytes, and terminals.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/Cli.h"
+#include "support/SystemLimits.h"
+
+#if defined(__linux__)
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace ramiflor {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+Result Cli(std::vector<std::string> args, cli::Terminals terminals = {}) {
+  args.insert(args.begin(), "ramiflor-cli");
+  std::vector<const char*> argv;
+  for (const auto& a : args) argv.push_back(a.c_str());
+  std::istringstream in;
+  std::ostringstream out, err;
+  const int status =
+      cli::Run(static_cast<int>(argv.size()), argv.data(), in, out, err, terminals);
+  return {status, out.str(), err.str()};
+}
+
+class SystemEdgesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("ramiflor-edges-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    doc_ = Write("doc.lin",
+                 "Koch {\nDirs 6\nAxiom F\nF=F+F--F+F\n}\n"
+                 "Grow {\nDirs 4\nAxiom F\nF=FF\n}\n");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+    return Path(name);
+  }
+  fs::path dir_;
+  std::string doc_;
+};
+
+// A full disk: the command fails with the system's words on stderr and status 2, the old
+// file stays as it was and nothing is left beside it, for a small picture and a large one;
+// one page more and it succeeds.
+TEST_F(SystemEdgesTest, AFullDiskKeepsTheOldOutput) {
+  test::SmallDisk disk;
+  RAMIFLOR_SKIP_UNLESS_USABLE(disk);
+  const struct {
+    const char* iterations;
+    const char* name;
+  } cases[] = {{"2", "small.svg"}, {"5", "large.svg"}, {"3", "small.png"}, {"3", "large.bmp"}};
+  for (const auto& c : cases) {
+    fs::remove(disk.Path("filler"));
+    const std::vector<std::string> args = {"render", doc_, "--lsystem", "Koch", "--iterations",
+                                           c.iterations, "--size", "1200x900", "-o"};
+    auto reference = args;
+    reference.push_back(Path(c.name));
+    ASSERT_EQ(Cli(reference).status, 0);
+    const std::uint64_t size = test::FileSize(Path(c.name));
+    const std::string target = disk.Path(c.name);
+    std::ofstream(target) << "old";
+    auto onDisk = args;
+    onDisk.push_back(target);
+
+    disk.LeavePages(test::SmallDisk::PagesFor(size) - 1);
+    const Result r = Cli(onDisk);
+    EXPECT_EQ(r.status, 2) << c.name << " of " << size << " bytes";
+    EXPECT_EQ(r.err, "ramiflor-cli render: cannot write '" + target + "': No space left on device\n");
+    EXPECT_EQ(test::FileBytes(target), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(disk.Path("")), fs::directory_iterator()), 2);
+
+    disk.LeavePages(test::SmallDisk::PagesFor(size));
+    EXPECT_EQ(Cli(onDisk).status, 0) << c.name;
+    EXPECT_EQ(test::FileBytes(target), test::FileBytes(Path(c.name))) << c.name;
+    fs::remove(target);
+  }
+}
+
+// Memory that runs out is a line on stderr and status 2, wherever it runs out.
+TEST_F(SystemEdgesTest, RunningOutOfMemoryIsAnErrorNotACrash) {
+  const std::string large = Write("large.lin", "");
+  fs::resize_file(large, 100 * 1024 * 1024);
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"expand", doc_, "--lsystem", "Grow", "--iterations", "40", "--max-expansion",
+        "2000000000", "--stats"},
+       "ramiflor-cli: not enough memory to expand Grow 40 times\n"},
+      {{"check", large}, "ramiflor-cli: cannot read '" + large +
+                             "': Not enough memory to read the file\n"},
+      {{"render", doc_, "--lsystem", "Koch", "--size", "16000x16000", "-o", Path("big.png")},
+       "ramiflor-cli render: not enough memory for a picture of 16000x16000 pixels\n"},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const int status = test::RunUnderMemoryLimit(24 * 1024 * 1024, [&] {
+      const Result r = Cli(c.args);
+      if (r.err != c.err) {
+        std::fprintf(stderr, "%s", r.err.c_str());
+        return 1;
+      }
+      return r.status == 2 ? 0 : 2;
+    });
+    if (status == -1) GTEST_SKIP() << "no child processes here";
+    EXPECT_EQ(status, 0) << c.args.front();
+  }
+  EXPECT_FALSE(fs::exists(Path("big.png")));
+}
+
+#if defined(__linux__)
+// Runs the real program with its standard input taken from `input` (a path).
+Result RunProgram(const std::vector<std::string>& args, const std::string& input) {
+  const std::string out = testing::TempDir() + "ramiflor-edges-out";
+  const std::string err = testing::TempDir() + "ramiflor-edges-err";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int in = ::open(input.c_str(), O_RDONLY);
+    ::dup2(in, 0);
+    ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+    ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    std::vector<char*> argv{const_cast<char*>(RAMIFLOR_CLI_PATH)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(RAMIFLOR_CLI_PATH, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+          test::FileBytes(out), test::FileBytes(err)};
+}
+#endif
+
+// What cannot be a document is turned away before it is read, and a read error is never
+// reported as success; an empty document says so.
+TEST_F(SystemEdgesTest, InputThatIsNoDocument) {
+  const std::string empty = Write("empty.lin", "");
+  const struct {
+    std::string file;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {empty, 0, "'" + empty + "' is empty: there is no L-system to check\n", ""},
+#if defined(__linux__)
+      {"/dev/zero", 2, "",
+       "ramiflor-cli: cannot read '/dev/zero': Not a regular file: a device, a pipe or a socket "
+       "is no document\n"},
+      {"/proc/self/mem", 2, "", "ramiflor-cli: cannot read '/proc/self/mem': Input/output error\n"},
+#endif
+  };
+  for (const auto& c : cases) {
+    const Result r = Cli({"check", c.file});
+    EXPECT_EQ(r.status, c.status) << c.file;
+    EXPECT_EQ(r.out, c.out) << c.file;
+    EXPECT_EQ(r.err, c.err) << c.file;
+  }
+#if defined(__linux__)
+  // A folder as standard input.
+  const Result folder = RunProgram({"check", "-"}, dir_.string());
+  EXPECT_EQ(folder.status, 2);
+  EXPECT_EQ(folder.err, "ramiflor-cli: cannot read standard input: Is a directory\n");
+  const Result piped = RunProgram({"check", "-"}, doc_);
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.out, "Koch compiles\nGrow compiles\n");
+#endif
+}
+
+TEST_F(SystemEdgesTest, OutputNamesAreBytesAndNeverTheDocument) {
+  // A name that is not UTF-8 is used byte for byte.
+  const std::string name = Path("a\xff\xfe.png");
+  EXPECT_EQ(Cli({"render", doc_, "--index", "0", "-o", name}).status, 0);
+  EXPECT_TRUE(fs::exists(fs::path(name)));
+  // The document itself, under another name, is never the output.
+  const std::string document = Write("doc.bmp", test::FileBytes(doc_));
+  fs::create_symlink(document, Path("link.bmp"));
+  for (const std::string& out : {document, Path("link.bmp")}) {
+    const Result r = Cli({"render", document, "--index", "0", "-o", out});
+    EXPECT_EQ(r.status, 2) << out;
+    EXPECT_EQ(r.err, "ramiflor-cli render: '" + out +
+                         "' is the document itself; name another output file\n");
+  }
+  EXPECT_EQ(test::FileBytes(document), test::FileBytes(doc_));
+}
+
+TEST_F(SystemEdgesTest, AMissingNameListsOnlyAFewNearOnes) {
+  std::string text;
+  for (int i = 0; i < 800; ++i) text += "Plant" + std::to_string(i) + " {\nAxiom F\n}\n";
+  text += "Koch {\nAxiom F\n}\n";
+  const std::string many = Write("many.lin", text);
+  const struct {
+    const char* wanted;
+    std::string err;
+  } cases[] = {
+      {"Plant", "; did you mean \"Plant0\", \"Plant1\", \"Plant2\", \"Plant3\" or \"Plant4\"?\n"},
+      {"koch", "; did you mean \"Koch\"?\n"},
+      {"Sierpinski", " (it holds 801 L-systems)\n"},
+  };
+  for (const auto& c : cases) {
+    const Result r = Cli({"expand", many, "--lsystem", c.wanted});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.ends_with(c.err)) << r.err;
+    EXPECT_LT(r.err.size(), 300u);
+  }
+}
+
+// A document's control characters reach a terminal escaped; a pipe gets the bytes as they are.
+TEST_F(SystemEdgesTest, ControlCharactersAreEscapedOnATerminal) {
+  const std::string doc = Write("esc.lin", "Esc {\nDirs 4\nAxiom F\x1b[2J\n}\n\x1b]0;owned\x07\n");
+  const Result plain = Cli({"check", doc});
+  EXPECT_NE(plain.out.find("\x1b]0;owned\x07"), std::string::npos) << plain.out;
+  const Result shown = Cli({"check", doc}, {true, true});
+  EXPECT_NE(shown.out.find("\\x1b]0;owned\\x07"), std::string::npos) << shown.out;
+  EXPECT_EQ(shown.out.find('\x1b'), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("\nEsc compiles\n"), std::string::npos) << shown.out;
+  EXPECT_EQ(Cli({"expand", doc, "--index", "0"}).out, "F\x1b[2J\n");
+  EXPECT_EQ(Cli({"expand", doc, "--index", "0"}, {true, true}).out, "F\\x1b[2J\n");
+  const Result missing = Cli({"expand", doc, "--lsystem", "\x1b[1m"}, {true, true});
+  EXPECT_NE(missing.err.find("no L-system named \"\\x1b[1m\""), std::string::npos) << missing.err;
+}
+
+}  // namespace
+}  // namespace ramiflor
