@@ -5,27 +5,63 @@
 #include <cstdlib>
 #include <string>
 
+#include <cstring>
+#include <vector>
+
 #include "documents/LSystemUtils.h"
 #include "engine/LSystem.h"
+#include "render/PictureSurface.h"
 #include "turtle/Turtle.h"
 
 using namespace ramiflor;
 
 namespace {
-// Counts what the turtle draws and checks every pixel lies where a picture can take it.
+// Counts what the turtle draws and draws it on a real picture surface, whose clipping must
+// keep every pixel inside the picture.
 class CheckingCanvas final : public TCanvas {
  public:
-  CheckingCanvas(int w, int h) : w_(w), h_(h) {}
-  int Width() const override { return w_; }
-  int Height() const override { return h_; }
-  void MoveTo(int, int) override {}
-  void LineTo(int, int) override { ++lines; }
-  void FillWhite() override {}
+  CheckingCanvas(int w, int h) : surface_(w, h) {}
+  int Width() const override { return surface_.Width(); }
+  int Height() const override { return surface_.Height(); }
+  void MoveTo(int x, int y) override { surface_.MoveTo(x, y); }
+  void LineTo(int x, int y) override {
+    surface_.LineTo(x, y);
+    ++lines;
+  }
+  void FillWhite() override { surface_.FillWhite(); }
   long long lines = 0;
 
  private:
-  int w_, h_;
+  PictureSurface surface_;
 };
+
+// The pixels a line lights, walked step by step: what the clipped drawing must give inside a
+// picture of w x h (the end pixel left out).
+void CheckLine(int x0, int y0, int x1, int y1, int w, int h) {
+  PictureSurface surface(w, h);
+  surface.MoveTo(x0, y0);
+  surface.LineTo(x1, y1);
+  std::vector<unsigned char> expected(static_cast<std::size_t>(w) * h, 255);
+  const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+  const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  int err = dx + dy, x = x0, y = y0;
+  while (x != x1 || y != y1) {
+    if (x >= 0 && x < w && y >= 0 && y < h) expected[static_cast<std::size_t>(y) * w + x] = 0;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+  for (int row = 0; row < h; ++row)
+    if (std::memcmp(surface.Image().constScanLine(row), expected.data() + std::size_t(row) * w,
+                    static_cast<std::size_t>(w)) != 0)
+      std::abort();
+}
 
 void RunTurtle(const std::string& commands, int directions, int width, int height) {
   CheckingCanvas canvas(width, height);
@@ -77,6 +113,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (engine.ExpandedString().size() > 20000) std::abort();
     RunTurtle(engine.ExpandedString(), engine.NrOfDirections(), data[0] % 7 * 50,
               data[0] % 5 * 40);
+  }
+  // A line from the first bytes, against a step-by-step walk.
+  if (size >= 9) {
+    const auto coordinate = [&](int i) {
+      return static_cast<int>(static_cast<std::int16_t>(data[1 + 2 * i] | data[2 + 2 * i] << 8)) / 8;
+    };
+    CheckLine(coordinate(0), coordinate(1), coordinate(2), coordinate(3), 1 + data[0] % 61,
+              1 + data[0] % 37);
   }
   // The raw text as a command string, too: every byte value, unmatched brackets, folds.
   RunTurtle(text.substr(0, 4096), 1 + data[0] % 50, 64, 48);
