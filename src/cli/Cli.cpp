@@ -1,21 +1,20 @@
 #include "cli/Cli.h"
 
+#include <QString>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <QString>
-#include <cstdio>
-#include <new>
-#include <stdexcept>
 
 #include "documents/LSystemUtils.h"
 #include "engine/LSystem.h"
@@ -151,7 +150,9 @@ std::optional<std::string> ReadDocumentBytes(const std::string& path, const Io& 
     } else {
       bytes.assign(std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>());
       ok = !io.in.bad() && bytes.size() <= platform::DefaultReadLimit;
-      if (!ok) error = io.in.bad() ? "read error" : "The input is more than the 256 MB a document may have";
+      if (!ok)
+        error =
+            io.in.bad() ? "read error" : "The input is more than the 256 MB a document may have";
     }
     if (!ok) io.err << "ramiflor-cli: cannot read standard input: " << error << "\n";
   } else {
@@ -171,7 +172,9 @@ std::optional<Document> LoadDocument(const std::string& path, const Io& io) {
   return doc;
 }
 
-std::string Quoted(const std::string& path) { return path == "-" ? "standard input" : "'" + path + "'"; }
+std::string Quoted(const std::string& path) {
+  return path == "-" ? "standard input" : "'" + path + "'";
+}
 
 int Check(const std::vector<std::string>& args, const Io& io) {
   if (std::any_of(args.begin(), args.end(), IsHelp)) {
@@ -185,8 +188,7 @@ int Check(const std::vector<std::string>& args, const Io& io) {
   const auto doc = LoadDocument(args[0], io);
   if (!doc) return kUsage;
 
-  if (doc->empty)
-    io.out << io.Out(Quoted(args[0])) << " is empty: there is no L-system to check\n";
+  if (doc->empty) io.out << io.Out(Quoted(args[0])) << " is empty: there is no L-system to check\n";
   for (const auto& m : doc->messages) io.out << io.Out(m) << '\n';
   if (!doc->empty && doc->blocks.empty())
     io.out << io.Out(Quoted(args[0])) << " holds no L-system\n";
@@ -215,8 +217,8 @@ std::size_t NameDistance(const std::string& a, const std::string& b) {
     row[0] = i;
     for (std::size_t j = 1; j <= b.size(); ++j) {
       const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1,
-                         diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1)});
+      row[j] = std::min(
+          {row[j] + 1, row[j - 1] + 1, diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1)});
       diagonal = above;
     }
   }
@@ -239,7 +241,8 @@ StringList NearNames(const std::string& wanted, const StringList& names) {
     if (n.size() > 3 * wanted.size() + 8 || n.size() > 256) continue;
     const std::size_t d = NameDistance(wanted, n);
     const std::string l = lowered(n);
-    const bool contains = !w.empty() && (l.find(w) != std::string::npos || w.find(l) != std::string::npos);
+    const bool contains =
+        !w.empty() && (l.find(w) != std::string::npos || w.find(l) != std::string::npos);
     if (d <= std::max<std::size_t>(1, std::max(wanted.size(), n.size()) / 3) || contains)
       near.emplace_back(d, &n);
   }
@@ -275,13 +278,20 @@ int ParseRunRequest(const std::vector<std::string>& args, bool render, RunReques
       r.stats = true;
       continue;
     }
-    if (a == "--lsystem") slot = &r.name;
-    else if (a == "--index") slot = &r.index;
-    else if (a == "--iterations") slot = &r.iterations;
-    else if (a == "--max-expansion" && !render) slot = &r.maxExpansion;
-    else if ((a == "--size") && render) slot = &r.size;
-    else if ((a == "-o" || a == "--output") && render) slot = &r.output;
-    else if (a.size() > 1 && a[0] == '-') return usage("unknown option " + a);
+    if (a == "--lsystem")
+      slot = &r.name;
+    else if (a == "--index")
+      slot = &r.index;
+    else if (a == "--iterations")
+      slot = &r.iterations;
+    else if (a == "--max-expansion" && !render)
+      slot = &r.maxExpansion;
+    else if ((a == "--size") && render)
+      slot = &r.size;
+    else if ((a == "-o" || a == "--output") && render)
+      slot = &r.output;
+    else if (a.size() > 1 && a[0] == '-')
+      return usage("unknown option " + a);
     else if (!r.file) {
       r.file = a;
       continue;
@@ -328,8 +338,10 @@ int Choose(const RunRequest& r, const char* command, const Io& io, Chosen& chose
              << " L-system" << (d.names.size() == 1 ? "" : "s") << ")";
       const StringList near = NearNames(*r.name, d.names);
       for (std::size_t i = 0; i < near.size(); ++i)
-        io.err << (i == 0 ? "; did you mean " : i + 1 == near.size() ? " or " : ", ") << "\""
-               << io.Err(near[i]) << "\"";
+        io.err << (i == 0                 ? "; did you mean "
+                   : i + 1 == near.size() ? " or "
+                                          : ", ")
+               << "\"" << io.Err(near[i]) << "\"";
       io.err << (near.empty() ? "\n" : "?\n");
       return kUsage;
     }
@@ -359,8 +371,8 @@ int CompileAndExpand(TLSystem& engine, const Chosen& chosen, const Io& io) {
   engine.SetNumberOfIterations(static_cast<std::uint8_t>(chosen.iterations));
   engine.Expand();
   if (engine.OutOfMemory()) {
-    io.err << "ramiflor-cli: not enough memory to expand " << io.Err(engine.LSystemName())
-           << " " << chosen.iterations << " times\n";
+    io.err << "ramiflor-cli: not enough memory to expand " << io.Err(engine.LSystemName()) << " "
+           << chosen.iterations << " times\n";
     return kUsage;
   }
   return kOk;
@@ -422,7 +434,8 @@ int Render(const std::vector<std::string>& args, const Io& io) {
 
   // The output name is a string of bytes, used as it was given; only its extension is read.
   const std::string& outName = *r.output;
-  const QString extension = QString::fromLatin1(outName.data(), static_cast<qsizetype>(outName.size()));
+  const QString extension =
+      QString::fromLatin1(outName.data(), static_cast<qsizetype>(outName.size()));
   PictureType type = PictureType::Bitmap;
   const bool svg = extension.endsWith(".svg", Qt::CaseInsensitive);
   if (!svg && !PictureTypeOfFile(extension, type)) {
@@ -452,11 +465,12 @@ int Render(const std::vector<std::string>& args, const Io& io) {
     height = *h;
   }
   const QString sizeProblem =
-      svg ? (width < 1 || height < 1 ? PictureSizeProblem(width, height, PictureType::Png) : QString())
+      svg ? (width < 1 || height < 1 ? PictureSizeProblem(width, height, PictureType::Png)
+                                     : QString())
           : PictureSizeProblem(width, height, type);
   if (!sizeProblem.isEmpty()) {
-    io.err << "ramiflor-cli render: --size " << io.Err(*r.size) << ": "
-           << sizeProblem.toStdString() << "\n";
+    io.err << "ramiflor-cli render: --size " << io.Err(*r.size) << ": " << sizeProblem.toStdString()
+           << "\n";
     return kUsage;
   }
 
@@ -475,8 +489,8 @@ int Render(const std::vector<std::string>& args, const Io& io) {
   PictureSurface surface;
   SvgCanvas vector(static_cast<int>(width), static_cast<int>(height));
   if (!svg && !surface.Resize(static_cast<int>(width), static_cast<int>(height))) {
-    io.err << "ramiflor-cli render: not enough memory for a picture of " << width << "x"
-           << height << " pixels\n";
+    io.err << "ramiflor-cli render: not enough memory for a picture of " << width << "x" << height
+           << " pixels\n";
     return kUsage;
   }
   TTurtle turtle(svg ? static_cast<TCanvas*>(&vector) : &surface);

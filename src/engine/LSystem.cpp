@@ -301,8 +301,9 @@ std::string TLSystem::ExpandOnce(const std::string& s) {
   r.reserve(capacity + SuccessorTable::kPad);
   const auto makeRoom = [&r, capacity](std::size_t needed) {
     needed = std::min(needed, capacity + SuccessorTable::kPad);
-    if (r.size() < needed) r.resize(std::min(std::max(needed, r.size() + (r.size() >> 3)),
-                                             capacity + SuccessorTable::kPad));
+    if (r.size() < needed)
+      r.resize(
+          std::min(std::max(needed, r.size() + (r.size() >> 3)), capacity + SuccessorTable::kPad));
     return r.data();
   };
 

@@ -103,8 +103,8 @@ bool ReadDescriptorBytes(int fd, std::uint64_t limit, std::string& bytes, std::s
     }
     if (length > limit) {
       error = TooLarge(length, limit);
-      if (!S_ISREG(st.st_mode)) error = "The input is more than the " + SizeText(limit) +
-                                        " a document may have";
+      if (!S_ISREG(st.st_mode))
+        error = "The input is more than the " + SizeText(limit) + " a document may have";
       bytes.clear();
       return false;
     }
@@ -205,7 +205,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 }
@@ -274,8 +275,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     error = SystemMessage(errno);
     return false;
   }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
-                       std::fflush(file) == 0;
+  const bool written =
+      std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
   const int code = errno;
   if (std::fclose(file) != 0 || !written) {
     error = SystemMessage(written ? errno : code);

@@ -62,8 +62,8 @@ void PictureSurface::LineTo(int x, int y) {
   if (FImage.isNull() || (x0 == x && y0 == y)) return;
   ++FChanges;
 
-  const bool inside = x0 >= 0 && x0 < FWidth && y0 >= 0 && y0 < FHeight && x >= 0 &&
-                      x < FWidth && y >= 0 && y < FHeight;
+  const bool inside = x0 >= 0 && x0 < FWidth && y0 >= 0 && y0 < FHeight && x >= 0 && x < FWidth &&
+                      y >= 0 && y < FHeight;
   if (!inside) {
     DrawClipped(x0, y0, x, y);
     return;
@@ -203,8 +203,9 @@ QByteArray SvgCanvas::Document() const {
          "\" viewBox=\"0 0 " + w + ' ' + h + "\">\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   // Pixel centres, so that the lines land where the picture's pixels are.
-  svg += "<path transform=\"translate(0.5 0.5)\" fill=\"none\" stroke=\"black\" "
-         "stroke-width=\"1\" stroke-linecap=\"square\" stroke-linejoin=\"miter\" d=\"";
+  svg +=
+      "<path transform=\"translate(0.5 0.5)\" fill=\"none\" stroke=\"black\" "
+      "stroke-width=\"1\" stroke-linecap=\"square\" stroke-linejoin=\"miter\" d=\"";
   svg += FPath;
   svg += "\"/>\n</svg>\n";
   return svg;

@@ -1,8 +1,8 @@
 #include "render/PictureWriters.h"
 
 #include <QBuffer>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -15,8 +15,8 @@
 
 // libjpeg's header needs the standard types declared first.
 #include <gif_lib.h>
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace ramiflor {
 
@@ -58,7 +58,9 @@ bool PictureTypeOfFile(const QString& fileName, PictureType& type) {
 
 QString PictureSizeProblem(long long width, long long height, PictureType type) {
   if (width < 1 || height < 1) return "A picture must be at least 1 pixel wide and high.";
-  const int side = type == PictureType::Gif ? kGifMaxSide : type == PictureType::Jpeg ? kJpegMaxSide : 0;
+  const int side = type == PictureType::Gif    ? kGifMaxSide
+                   : type == PictureType::Jpeg ? kJpegMaxSide
+                                               : 0;
   if (side > 0 && (width > side || height > side))
     return QString("A %1 picture can be at most %2 pixels wide and high.")
         .arg(type == PictureType::Gif ? "GIF" : "JPEG")
@@ -374,7 +376,8 @@ bool WritePicture(const QImage& mono, PictureType type, const QString& fileName,
   std::string reason;
   if (!platform::WriteFileAtomically(QFile::encodeName(fileName).toStdString(),
                                      std::string_view(bytes.constData(), bytes.size()), reason)) {
-    if (error) *error = QString("Cannot write \"%1\": %2").arg(fileName, QString::fromLocal8Bit(reason));
+    if (error)
+      *error = QString("Cannot write \"%1\": %2").arg(fileName, QString::fromLocal8Bit(reason));
     return false;
   }
   return true;

@@ -63,8 +63,7 @@ TEST_F(RenderTest, WritesEveryTypeAtTheGivenSize) {
 TEST_F(RenderTest, StatsGiveTheMeasuredExtentsAndTheStep) {
   const auto r = Render({doc_, "--index", "0", "--size", "300x200", "-o", Out("l.svg"), "--stats"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "MinX: 0\nMaxX: 3\nMinY: 0\nMaxY: 1\nTurtleStep: 97\nlines: 3\n");
+  EXPECT_EQ(r.out, "MinX: 0\nMaxX: 3\nMinY: 0\nMaxY: 1\nTurtleStep: 97\nlines: 3\n");
   std::ifstream svg(Out("l.svg"));
   const std::string text{std::istreambuf_iterator<char>(svg), {}};
   EXPECT_NE(text.find("d=\"M0 0L97 0L194 0L291 0\""), std::string::npos) << text;
@@ -78,7 +77,8 @@ TEST_F(RenderTest, FailuresWriteNothing) {
     const char* error;
   } cases[] = {
       {{"--lsystem", "Broken"}, 1, "Turtle stack error\n"},
-      {{"--lsystem", "Wide"}, 1,
+      {{"--lsystem", "Wide"},
+       1,
        "Illegal number of turtle directions: 51.\nMust be in range of 1 to 50.\n"},
       {{"--lsystem", "Bad"}, 1, "Bad: Error in line number 3 : Missing \"Axiom\"\n"},
   };

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/Cli.h"
+#include "support/ScratchDir.h"
 #include "support/SystemLimits.h"
 
 #if defined(__linux__)
@@ -31,29 +32,22 @@ Result Cli(std::vector<std::string> args, cli::Terminals terminals = {}) {
   for (const auto& a : args) argv.push_back(a.c_str());
   std::istringstream in;
   std::ostringstream out, err;
-  const int status =
-      cli::Run(static_cast<int>(argv.size()), argv.data(), in, out, err, terminals);
+  const int status = cli::Run(static_cast<int>(argv.size()), argv.data(), in, out, err, terminals);
   return {status, out.str(), err.str()};
 }
 
 class SystemEdgesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("ramiflor-edges-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
     doc_ = Write("doc.lin",
                  "Koch {\nDirs 6\nAxiom F\nF=F+F--F+F\n}\n"
                  "Grow {\nDirs 4\nAxiom F\nF=FF\n}\n");
   }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Path(const std::string& name) const { return scratch_.Path(name); }
   std::string Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-    return Path(name);
+    return scratch_.Write(name, bytes);
   }
-  fs::path dir_;
+  test::ScratchDir scratch_{"ramiflor-edges"};
   std::string doc_;
 };
 
@@ -69,8 +63,9 @@ TEST_F(SystemEdgesTest, AFullDiskKeepsTheOldOutput) {
   } cases[] = {{"2", "small.svg"}, {"5", "large.svg"}, {"3", "small.png"}, {"3", "large.bmp"}};
   for (const auto& c : cases) {
     fs::remove(disk.Path("filler"));
-    const std::vector<std::string> args = {"render", doc_, "--lsystem", "Koch", "--iterations",
-                                           c.iterations, "--size", "1200x900", "-o"};
+    const std::vector<std::string> args = {"render", doc_,           "--lsystem",
+                                           "Koch",   "--iterations", c.iterations,
+                                           "--size", "1200x900",     "-o"};
     auto reference = args;
     reference.push_back(Path(c.name));
     ASSERT_EQ(Cli(reference).status, 0);
@@ -83,7 +78,8 @@ TEST_F(SystemEdgesTest, AFullDiskKeepsTheOldOutput) {
     disk.LeavePages(test::SmallDisk::PagesFor(size) - 1);
     const Result r = Cli(onDisk);
     EXPECT_EQ(r.status, 2) << c.name << " of " << size << " bytes";
-    EXPECT_EQ(r.err, "ramiflor-cli render: cannot write '" + target + "': No space left on device\n");
+    EXPECT_EQ(r.err,
+              "ramiflor-cli render: cannot write '" + target + "': No space left on device\n");
     EXPECT_EQ(test::FileBytes(target), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(disk.Path("")), fs::directory_iterator()), 2);
 
@@ -102,11 +98,11 @@ TEST_F(SystemEdgesTest, RunningOutOfMemoryIsAnErrorNotACrash) {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {{"expand", doc_, "--lsystem", "Grow", "--iterations", "40", "--max-expansion",
-        "2000000000", "--stats"},
+      {{"expand", doc_, "--lsystem", "Grow", "--iterations", "40", "--max-expansion", "2000000000",
+        "--stats"},
        "ramiflor-cli: not enough memory to expand Grow 40 times\n"},
-      {{"check", large}, "ramiflor-cli: cannot read '" + large +
-                             "': Not enough memory to read the file\n"},
+      {{"check", large},
+       "ramiflor-cli: cannot read '" + large + "': Not enough memory to read the file\n"},
       {{"render", doc_, "--lsystem", "Koch", "--size", "16000x16000", "-o", Path("big.png")},
        "ramiflor-cli render: not enough memory for a picture of 16000x16000 pixels\n"},
   };
@@ -145,8 +141,8 @@ Result RunProgram(const std::vector<std::string>& args, const std::string& input
   }
   int status = 0;
   ::waitpid(child, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-          test::FileBytes(out), test::FileBytes(err)};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), test::FileBytes(out),
+          test::FileBytes(err)};
 }
 #endif
 
@@ -159,12 +155,12 @@ TEST_F(SystemEdgesTest, InputThatIsNoDocument) {
     int status;
     std::string out, err;
   } cases[] = {
-      {empty, 0, "'" + empty + "' is empty: there is no L-system to check\n", ""},
+    {empty, 0, "'" + empty + "' is empty: there is no L-system to check\n", ""},
 #if defined(__linux__)
-      {"/dev/zero", 2, "",
-       "ramiflor-cli: cannot read '/dev/zero': Not a regular file: a device, a pipe or a socket "
-       "is no document\n"},
-      {"/proc/self/mem", 2, "", "ramiflor-cli: cannot read '/proc/self/mem': Input/output error\n"},
+    {"/dev/zero", 2, "",
+     "ramiflor-cli: cannot read '/dev/zero': Not a regular file: a device, a pipe or a socket "
+     "is no document\n"},
+    {"/proc/self/mem", 2, "", "ramiflor-cli: cannot read '/proc/self/mem': Input/output error\n"},
 #endif
   };
   for (const auto& c : cases) {
@@ -175,7 +171,7 @@ TEST_F(SystemEdgesTest, InputThatIsNoDocument) {
   }
 #if defined(__linux__)
   // A folder as standard input.
-  const Result folder = RunProgram({"check", "-"}, dir_.string());
+  const Result folder = RunProgram({"check", "-"}, scratch_.Folder().string());
   EXPECT_EQ(folder.status, 2);
   EXPECT_EQ(folder.err, "ramiflor-cli: cannot read standard input: Is a directory\n");
   const Result piped = RunProgram({"check", "-"}, doc_);

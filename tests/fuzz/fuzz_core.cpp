@@ -3,9 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
-
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "documents/LSystemUtils.h"
@@ -111,13 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine.SetNumberOfIterations(static_cast<std::uint8_t>(data[0] % 6));
     engine.Expand();
     if (engine.ExpandedString().size() > 20000) std::abort();
-    RunTurtle(engine.ExpandedString(), engine.NrOfDirections(), data[0] % 7 * 50,
-              data[0] % 5 * 40);
+    RunTurtle(engine.ExpandedString(), engine.NrOfDirections(), data[0] % 7 * 50, data[0] % 5 * 40);
   }
   // A line from the first bytes, against a step-by-step walk.
   if (size >= 9) {
     const auto coordinate = [&](int i) {
-      return static_cast<int>(static_cast<std::int16_t>(data[1 + 2 * i] | data[2 + 2 * i] << 8)) / 8;
+      return static_cast<int>(static_cast<std::int16_t>(data[1 + 2 * i] | data[2 + 2 * i] << 8)) /
+             8;
     };
     CheckLine(coordinate(0), coordinate(1), coordinate(2), coordinate(3), 1 + data[0] % 61,
               1 + data[0] % 37);

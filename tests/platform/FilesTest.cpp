@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Files.h"
+#include "support/ScratchDir.h"
 #include "support/SystemLimits.h"
 
 #if defined(__linux__)
@@ -20,19 +21,11 @@ namespace fs = std::filesystem;
 
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("ramiflor-files-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Path(const std::string& name) const { return scratch_.Path(name); }
   std::string Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-    return Path(name);
+    return scratch_.Write(name, bytes);
   }
-  fs::path dir_;
+  test::ScratchDir scratch_{"ramiflor-files"};
 };
 
 TEST_F(FilesTest, ReadsRegularFilesAndTurnsAwayEverythingElse) {
@@ -49,20 +42,21 @@ TEST_F(FilesTest, ReadsRegularFilesAndTurnsAwayEverythingElse) {
     bool ok;
     std::string bytesOrError;
   } cases[] = {
-      {Path("doc.lin"), 100, true, "Koch {\r\n}\r\n"},
-      {Path("empty.lin"), 100, true, ""},
-      {Path("eleven.lin"), 11, true, "01234567890"},
-      {Path("eleven.lin"), 10, false, "The file is 11 bytes, more than the 10 bytes a document may have"},
-      {Path("missing.lin"), 100, false, "No such file or directory"},
-      {Path("folder.lin"), 100, false, "Is a directory"},
+    {Path("doc.lin"), 100, true, "Koch {\r\n}\r\n"},
+    {Path("empty.lin"), 100, true, ""},
+    {Path("eleven.lin"), 11, true, "01234567890"},
+    {Path("eleven.lin"), 10, false,
+     "The file is 11 bytes, more than the 10 bytes a document may have"},
+    {Path("missing.lin"), 100, false, "No such file or directory"},
+    {Path("folder.lin"), 100, false, "Is a directory"},
 #if defined(__linux__)
-      // A device and a pipe with no writer: neither may block or be read without end.
-      {"/dev/zero", platform::DefaultReadLimit, false,
-       "Not a regular file: a device, a pipe or a socket is no document"},
-      {Path("fifo.lin"), platform::DefaultReadLimit, false,
-       "Not a regular file: a device, a pipe or a socket is no document"},
-      // A regular file that cannot be read from its start: a read error, never success.
-      {"/proc/self/mem", platform::DefaultReadLimit, false, "Input/output error"},
+    // A device and a pipe with no writer: neither may block or be read without end.
+    {"/dev/zero", platform::DefaultReadLimit, false,
+     "Not a regular file: a device, a pipe or a socket is no document"},
+    {Path("fifo.lin"), platform::DefaultReadLimit, false,
+     "Not a regular file: a device, a pipe or a socket is no document"},
+    // A regular file that cannot be read from its start: a read error, never success.
+    {"/proc/self/mem", platform::DefaultReadLimit, false, "Input/output error"},
 #endif
   };
   for (const auto& c : cases) {
@@ -105,7 +99,7 @@ TEST_F(FilesTest, ReadsAPipeUpToTheLimit) {
   EXPECT_EQ(error, "The input is more than the 8 bytes a document may have");
   EXPECT_EQ(bytes, "");
 
-  const int folder = ::open(dir_.c_str(), O_RDONLY);
+  const int folder = ::open(scratch_.Folder().c_str(), O_RDONLY);
   EXPECT_FALSE(platform::ReadDescriptorBytes(folder, 100, bytes, error));
   EXPECT_EQ(error, "Is a directory");
   ::close(folder);
@@ -118,7 +112,7 @@ TEST_F(FilesTest, WritingReplacesTheWholeFileOrNothing) {
   ASSERT_TRUE(platform::WriteFileAtomically(Path("a.lin"), "first", error)) << error;
   ASSERT_TRUE(platform::WriteFileAtomically(Path("a.lin"), "second\r\n", error)) << error;
   EXPECT_EQ(test::FileBytes(Path("a.lin")), "second\r\n");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch_.Folder()), fs::directory_iterator()), 1);
 
 #if defined(__linux__)
   // The file keeps its permissions; a link stays a link and its file is replaced.

@@ -144,8 +144,8 @@ inline int RunUnderMemoryLimit(std::uint64_t headroom, const std::function<int()
     ballast.reserve(1 << 20);
     const rlimit limit{AddressSpaceInUse() + headroom, AddressSpaceInUse() + headroom};
     ::setrlimit(RLIMIT_AS, &limit);
-    for (const std::size_t block : {std::size_t(16) << 20, std::size_t(1) << 20,
-                                    std::size_t(64) << 10, std::size_t(4) << 10})
+    for (const std::size_t block :
+         {std::size_t(16) << 20, std::size_t(1) << 20, std::size_t(64) << 10, std::size_t(4) << 10})
       while (ballast.size() < ballast.capacity()) {
         void* p = std::malloc(block);
         if (!p) break;
