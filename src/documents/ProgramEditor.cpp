@@ -5,12 +5,16 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 #include <string_view>
 
@@ -19,6 +23,21 @@
 namespace ramiflor {
 
 namespace {
+
+// Blocks longer than this keep their shaped glyphs between paints.
+constexpr int CachedLayoutFrom = 1000;
+
+// A fixed-pitch font needs no shaping. Without it (and without kerning, which would bring it
+// back) Qt lays a line out about twice as fast, which is what a key costs on a long line.
+QFont Unshaped(QFont f) {
+  f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::PreferNoShaping));
+  f.setKerning(false);
+  return f;
+}
+
+bool IsUnshaped(const QFont& f) {
+  return (f.styleStrategy() & QFont::PreferNoShaping) != 0 && !f.kerning();
+}
 
 bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
@@ -63,6 +82,32 @@ QString ToLatin1Text(const QString& text) {
 
 std::string ToBytes(const QString& s) { return s.toLatin1().toStdString(); }
 
+// Which lines are longer than the limit, in words. Counts of characters get thousands
+// separators, the same in every locale.
+QString CutNoticeText(const StringList& lines, std::size_t limit) {
+  QLocale numbers = QLocale::c();
+  numbers.setNumberOptions(QLocale::DefaultNumberOptions);
+  QStringList cut;
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].size() <= limit) continue;
+    cut << QString::number(i + 1);
+    length = lines[i].size();
+  }
+  const QString shown = numbers.toString(static_cast<qulonglong>(limit));
+  if (cut.size() == 1) {
+    return QString(
+               "Line %1 is %2 characters long. The editor shows its first %3 characters and "
+               "is read-only; the document keeps the whole line.")
+        .arg(cut.front(), numbers.toString(static_cast<qulonglong>(length)), shown);
+  }
+  const QString last = cut.takeLast();
+  return QString(
+             "Lines %1 and %2 are longer than %3 characters. The editor shows the first %3 "
+             "of each and is read-only; the document keeps the whole lines.")
+      .arg(cut.join(", "), last, shown);
+}
+
 }  // namespace
 
 TProgramEditor::TProgramEditor(QWidget* parent) : QPlainTextEdit(parent) {
@@ -78,8 +123,39 @@ TProgramEditor::TProgramEditor(QWidget* parent) : QPlainTextEdit(parent) {
   f.setStyleHint(QFont::TypeWriter);
   f.setFixedPitch(true);
   f.setPointSize(10);
-  setFont(f);
+  setFont(Unshaped(f));
   SetTabSize(DefaultTabSize);
+
+  // Qt drops the glyphs of a block once it is laid out and shapes the block again for every
+  // paint, the caret's blink included. On a long line that costs as much as the layout
+  // itself, so long blocks keep their glyphs until the next edit of the block.
+  connect(document(), &QTextDocument::contentsChange, this,
+          [this](int from, int /*removed*/, int added) {
+            const QTextDocument* doc = document();
+            for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() <= from + added;
+                 b = b.next()) {
+              if (b.length() > CachedLayoutFrom) b.layout()->setCacheEnabled(true);
+            }
+          });
+
+  FNotice = new QLabel(this);
+  // The notice is prose, not program text: it keeps the application's font whatever the
+  // editor's font becomes.
+  QFont noticeFont = QApplication::font();
+  noticeFont.setFamily(noticeFont.family());
+  if (noticeFont.pointSizeF() > 0)
+    noticeFont.setPointSizeF(noticeFont.pointSizeF());
+  else
+    noticeFont.setPixelSize(noticeFont.pixelSize());
+  FNotice->setFont(noticeFont);
+  FNotice->setWordWrap(true);
+  FNotice->setMargin(4);
+  FNotice->setAutoFillBackground(true);
+  QPalette notice = FNotice->palette();
+  notice.setColor(QPalette::Window, QColor(255, 248, 196));
+  notice.setColor(QPalette::WindowText, Qt::black);
+  FNotice->setPalette(notice);
+  FNotice->hide();
 }
 
 void TProgramEditor::SetTabSize(int tabSize) {
@@ -101,6 +177,9 @@ int TProgramEditor::ColNr() const {
 }
 
 StringList TProgramEditor::Lines() const {
+  // While lines are cut the editor is read-only: what it shows is only the start of what
+  // it was given.
+  if (FLinesCut) return FFullLines;
   StringList lines;
   const QTextDocument* doc = document();
   lines.reserve(static_cast<std::size_t>(doc->blockCount()));
@@ -111,18 +190,60 @@ StringList TProgramEditor::Lines() const {
 }
 
 void TProgramEditor::SetLines(const StringList& lines) {
+  const auto limit = static_cast<std::size_t>(FLongLineLimit);
   qsizetype size = 0;
-  for (const std::string& line : lines) size += static_cast<qsizetype>(line.size()) + 1;
+  bool cut = false;
+  for (const std::string& line : lines) {
+    size += static_cast<qsizetype>(std::min(line.size(), limit)) + 1;
+    cut = cut || line.size() > limit;
+  }
   QString text;
   text.reserve(size);
   // Every line ends with a line break, so an empty last line survives the round trip.
   for (const std::string& line : lines) {
-    text += QLatin1String(line.data(), static_cast<qsizetype>(line.size()));
+    text += QLatin1String(line.data(), static_cast<qsizetype>(std::min(line.size(), limit)));
     text += u'\n';
   }
+  if (cut) {
+    FFullLines = lines;
+    FNotice->setText(CutNoticeText(lines, limit));
+  } else {
+    FFullLines.clear();
+    FFullLines.shrink_to_fit();
+  }
+  if (cut != FLinesCut) {
+    if (cut) {
+      FReadOnlyBeforeCut = isReadOnly();
+    } else {
+      setReadOnly(FReadOnlyBeforeCut);
+    }
+    FLinesCut = cut;
+  }
   setPlainText(text);
+  if (cut) {
+    // Read-only, but the caret still walks the text, so the status bar can tell where it is.
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  }
+  UpdateNotice();
   moveCursor(QTextCursor::Start);
   SetModified(false);
+}
+
+void TProgramEditor::SetLongLineLimit(int limit) { FLongLineLimit = std::max(limit, 1); }
+
+QString TProgramEditor::CutNotice() const { return FLinesCut ? FNotice->text() : QString(); }
+
+void TProgramEditor::UpdateNotice() {
+  const QRect r = contentsRect();
+  int height = 0;
+  if (FLinesCut) {
+    height = FNotice->heightForWidth(r.width());
+    if (height < 0) height = FNotice->sizeHint().height();
+    FNotice->setGeometry(r.left(), r.top(), r.width(), height);
+  }
+  FNotice->setVisible(FLinesCut);
+  setViewportMargins(0, height, 0, 0);
 }
 
 bool TProgramEditor::Modified() const { return document()->isModified(); }
@@ -130,6 +251,7 @@ bool TProgramEditor::Modified() const { return document()->isModified(); }
 void TProgramEditor::SetModified(bool modified) { document()->setModified(modified); }
 
 void TProgramEditor::ExpandAllTabs() {
+  if (FLinesCut) return;
   QTextDocument* doc = document();
   const QTextCursor caret = textCursor();
   const int caretLine = caret.blockNumber();
@@ -272,7 +394,18 @@ void TProgramEditor::focusOutEvent(QFocusEvent* e) {
 
 void TProgramEditor::changeEvent(QEvent* e) {
   QPlainTextEdit::changeEvent(e);
-  if (e->type() == QEvent::FontChange) UpdateTabStops();
+  if (e->type() != QEvent::FontChange) return;
+  // A font set from outside gets the same treatment as our own (this comes back here once).
+  if (!IsUnshaped(font())) {
+    setFont(Unshaped(font()));
+    return;
+  }
+  UpdateTabStops();
+}
+
+void TProgramEditor::resizeEvent(QResizeEvent* e) {
+  QPlainTextEdit::resizeEvent(e);
+  if (FLinesCut) UpdateNotice();
 }
 
 void TProgramEditor::insertFromMimeData(const QMimeData* source) {

@@ -25,8 +25,10 @@
 
 class QFocusEvent;
 class QKeyEvent;
+class QLabel;
 class QMimeData;
 class QMouseEvent;
+class QResizeEvent;
 
 namespace ramiflor {
 
@@ -53,6 +55,20 @@ class TProgramEditor : public QPlainTextEdit {
   // clears the modified flag. Lines() then returns exactly the lines given.
   void SetLines(const StringList& lines);
 
+  // A line longer than LongLineLimit characters (an expansion pasted into an axiom, say) is
+  // more than the text layout can follow key by key: every key would lay the whole line out
+  // again. SetLines shows such a line cut after LongLineLimit characters, shows a notice
+  // above the text and makes the editor read-only (the caret still moves and selects) until
+  // the next SetLines. Lines() keeps returning the whole lines given, so nothing that reads
+  // the editor ever sees the cut; the modified flag stays clear. Lines up to the limit stay
+  // editable. A new limit (at least 1) applies from the next SetLines.
+  static constexpr int DefaultLongLineLimit = 250000;
+  int LongLineLimit() const { return FLongLineLimit; }
+  void SetLongLineLimit(int limit);
+  // True while the editor shows cut lines; the notice then says which.
+  bool LinesCut() const { return FLinesCut; }
+  QString CutNotice() const;
+
   // The modified flag: set by every edit, cleared by SetLines and SetModified(false).
   bool Modified() const;
   void SetModified(bool modified);
@@ -64,7 +80,9 @@ class TProgramEditor : public QPlainTextEdit {
 
   // The editor's font is fixed-pitch ("Courier" when the system has a font of exactly that
   // name, else the system's fixed font, 10 points). font() is what printing should use;
-  // setFont() may replace it (tab widths follow).
+  // setFont() may replace it (tab widths follow). Whatever font it gets, the editor turns
+  // kerning off and asks for no shaping: a fixed-pitch font looks the same without, and
+  // long lines lay out twice as fast.
 
  signals:
   // The user left the editor for another control of the same window: the window's exit
@@ -88,6 +106,7 @@ class TProgramEditor : public QPlainTextEdit {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void changeEvent(QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   void insertFromMimeData(const QMimeData* source) override;
 
  private:
@@ -98,8 +117,14 @@ class TProgramEditor : public QPlainTextEdit {
   bool SmartBackspace();
   void DeleteCaretLine();
   void UpdateTabStops();
+  void UpdateNotice();
 
   int FTabSize = 3;
+  int FLongLineLimit = DefaultLongLineLimit;
+  bool FLinesCut = false;
+  bool FReadOnlyBeforeCut = false;
+  StringList FFullLines;  // the lines given to SetLines, kept only while some are cut
+  QLabel* FNotice = nullptr;
 };
 
 }  // namespace ramiflor

@@ -1,10 +1,14 @@
 // The program editor control: its keyboard aids (Tab, Enter, Backspace, Ctrl+Y), the caret's
-// line and column, its lines as 8-bit text, the modified flag, pasting and the signals the
-// document window listens to. Driven with real key and mouse events on shown widgets.
+// line and column, its lines as 8-bit text, the modified flag, pasting, lines too long to edit
+// and the signals the document window listens to. Driven with real key and mouse events on
+// shown widgets.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -13,10 +17,13 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QVBoxLayout>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "documents/MDIEdit.h"
 #include "documents/ProgramEditor.h"
+#include "support/TestSupport.h"
 
 namespace ramiflor {
 namespace {
@@ -371,6 +378,254 @@ TEST(ProgramEditorPaste, ExpandAllTabsKeepsTheCaretInItsText) {
   Load(ed, "\ta\n\tb\tc|d\ne");
   ed.ExpandAllTabs();
   EXPECT_EQ(Marked(ed), "   a\n   b   c|d\ne");
+}
+
+// ---- Over-long lines --------------------------------------------------------------------------
+
+// What the editor shows, line by line (the lines of Lines() before any cut).
+StringList ShownLines(const TProgramEditor& ed) {
+  StringList lines;
+  for (QTextBlock b = ed.document()->begin(); b.isValid(); b = b.next())
+    lines.push_back(b.text().toLatin1().toStdString());
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+QLabel* Notice(const TProgramEditor& ed) { return ed.findChild<QLabel*>(); }
+
+// Lines compared without printing megabytes when they differ.
+::testing::AssertionResult SameLines(const StringList& actual, const StringList& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  auto failure = ::testing::AssertionFailure() << "line lengths";
+  for (const std::string& line : actual) failure << ' ' << line.size();
+  failure << ", expected";
+  for (const std::string& line : expected) failure << ' ' << line.size();
+  return failure;
+}
+
+// A Koch curve's expansion as ramiflor-cli writes it, cut to the given length.
+std::string KochLine(std::size_t length) {
+  std::string s;
+  while (s.size() < length) s += "F+F--F+F+";
+  s.resize(length);
+  return s;
+}
+
+TEST(ProgramEditorLongLines, LinesAboveTheLimitAreCutOnlyOnScreen) {
+  const std::string ten = "0123456789";
+  struct Case {
+    const char* name;
+    int limit;
+    StringList lines;
+    StringList shown;
+    const char* notice;  // empty: nothing cut
+  } cases[] = {
+      {"at the limit", 10, {"A {", ten, "}"}, {"A {", ten, "}"}, ""},
+      {"one over",
+       10,
+       {"A {", ten + "X", "}"},
+       {"A {", ten, "}"},
+       "Line 2 is 11 characters long. The editor shows its first 10 characters and is "
+       "read-only; the document keeps the whole line."},
+      {"several",
+       10,
+       {ten + "AB", "x", ten + "ABC", ten + "ABCD", ten},
+       {ten, "x", ten, ten, ten},
+       "Lines 1, 3 and 4 are longer than 10 characters. The editor shows the first 10 of each "
+       "and is read-only; the document keeps the whole lines."},
+      {"thousands",
+       1000,
+       {std::string(1500, 'F')},
+       {std::string(1000, 'F')},
+       "Line 1 is 1,500 characters long. The editor shows its first 1,000 characters and is "
+       "read-only; the document keeps the whole line."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TProgramEditor ed;
+    ed.SetLongLineLimit(c.limit);
+    ed.resize(400, 300);
+    ed.show();
+    ed.SetLines(c.lines);
+    const bool cut = *c.notice != '\0';
+    EXPECT_EQ(ed.Lines(), c.lines);
+    EXPECT_EQ(ShownLines(ed), c.shown);
+    EXPECT_EQ(ed.LinesCut(), cut);
+    EXPECT_EQ(ed.isReadOnly(), cut);
+    EXPECT_FALSE(ed.Modified());
+    EXPECT_EQ(ed.CutNotice(), QString::fromLatin1(c.notice));
+    ASSERT_NE(Notice(ed), nullptr);
+    EXPECT_EQ(Notice(ed)->isVisible(), cut);
+    if (cut) {
+      EXPECT_EQ(Notice(ed)->text(), ed.CutNotice());
+      EXPECT_GE(ed.viewport()->geometry().top(), Notice(ed)->geometry().bottom())
+          << "the notice covers no text";
+    }
+  }
+}
+
+// An expansion as ramiflor-cli writes it: far above the limit, and it still comes back whole.
+// A line of 200,000 characters stays below it and is edited like any other.
+TEST(ProgramEditorLongLines, AnExpansionRoundTripsWhole) {
+  const StringList big{"Big {", "  Axiom " + KochLine(611661), "}"};
+  TProgramEditor ed;
+  ed.show();
+  ed.SetLines(big);
+  EXPECT_TRUE(ed.LinesCut());
+  EXPECT_TRUE(SameLines(ed.Lines(), big));
+  EXPECT_EQ(ed.document()->findBlockByNumber(1).text().size(),
+            TProgramEditor::DefaultLongLineLimit);
+
+  const StringList editable{"Big {", KochLine(200000), "}"};
+  ed.SetLines(editable);
+  EXPECT_FALSE(ed.LinesCut());
+  EXPECT_TRUE(SameLines(ed.Lines(), editable));
+  QTest::keyClick(&ed, Qt::Key_Down);
+  QTest::keyClick(&ed, Qt::Key_End);
+  QTest::keyClick(&ed, Qt::Key_X);
+  EXPECT_EQ(ed.ColNr(), 200002);
+  EXPECT_TRUE(SameLines(ed.Lines(), {"Big {", KochLine(200000) + "x", "}"}));
+}
+
+// Nothing the user can do to a cut editor changes its text, so nothing can get the shown
+// start of a line back into the document in place of the whole line.
+TEST(ProgramEditorLongLines, NoKeyOrCommandChangesACutEditor) {
+  const StringList lines{"A {", "\tAxiom F+F+F+F+F+F", "}"};
+  const StringList shown{"A {", "\tAxiom F+F", "}"};
+  struct Case {
+    const char* name;
+    std::function<void(TProgramEditor&)> act;
+  } cases[] = {
+      {"a character", [](TProgramEditor& ed) { QTest::keyClick(&ed, Qt::Key_F); }},
+      {"Tab", [](TProgramEditor& ed) { QTest::keyClick(&ed, Qt::Key_Tab); }},
+      {"Shift+Tab", [](TProgramEditor& ed) { QTest::keyClick(&ed, Qt::Key_Tab, kShift); }},
+      {"Enter", [](TProgramEditor& ed) { QTest::keyClick(&ed, Qt::Key_Return); }},
+      {"Backspace", [](TProgramEditor& ed) { QTest::keyClick(&ed, Qt::Key_Backspace); }},
+      {"Delete", [](TProgramEditor& ed) { QTest::keyClick(&ed, Qt::Key_Delete); }},
+      {"Ctrl+Y", [](TProgramEditor& ed) { QTest::keyClick(&ed, Qt::Key_Y, kCtrl); }},
+      {"Ctrl+X of everything",
+       [](TProgramEditor& ed) {
+         ed.selectAll();
+         QTest::keyClick(&ed, Qt::Key_X, kCtrl);
+       }},
+      {"Ctrl+V",
+       [](TProgramEditor& ed) {
+         QApplication::clipboard()->setText(QStringLiteral("G"));
+         QTest::keyClick(&ed, Qt::Key_V, kCtrl);
+       }},
+      {"paste()",
+       [](TProgramEditor& ed) {
+         QApplication::clipboard()->setText(QStringLiteral("G"));
+         ed.paste();
+       }},
+      {"cut()",
+       [](TProgramEditor& ed) {
+         ed.selectAll();
+         ed.cut();
+       }},
+      {"ExpandAllTabs", [](TProgramEditor& ed) { ed.ExpandAllTabs(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TProgramEditor ed;
+    ed.SetLongLineLimit(10);
+    ed.show();
+    ed.SetLines(lines);
+    // The caret still walks the text, to the end of what is shown.
+    QTest::keyClick(&ed, Qt::Key_Down);
+    QTest::keyClick(&ed, Qt::Key_End);
+    EXPECT_EQ(ed.LineNr(), 2);
+    EXPECT_EQ(ed.ColNr(), 13);
+    c.act(ed);
+    EXPECT_EQ(ShownLines(ed), shown);
+    EXPECT_EQ(ed.Lines(), lines);
+    EXPECT_FALSE(ed.Modified());
+  }
+}
+
+// Edits never cut: a line typed past the limit stays whole and editable until the editor is
+// given its lines again. Then the editor is read-only only as long as it shows cut lines.
+TEST(ProgramEditorLongLines, EditsNeverCutAndReadOnlyLastsOnlyWhileCut) {
+  TProgramEditor ed;
+  ed.SetLongLineLimit(10);
+  ed.show();
+  ed.SetLines({"0123456789"});
+  QTest::keyClick(&ed, Qt::Key_End);
+  QTest::keyClicks(&ed, "AB");
+  EXPECT_EQ(ed.Lines(), StringList{"0123456789AB"});
+  EXPECT_FALSE(ed.LinesCut());
+  EXPECT_FALSE(ed.isReadOnly());
+
+  ed.SetLines(ed.Lines());
+  EXPECT_TRUE(ed.LinesCut());
+  EXPECT_EQ(ShownLines(ed), StringList{"0123456789"});
+
+  ed.SetLines({"short"});
+  EXPECT_FALSE(ed.LinesCut());
+  EXPECT_FALSE(ed.isReadOnly());
+  EXPECT_TRUE(ed.CutNotice().isEmpty());
+  EXPECT_FALSE(Notice(ed)->isVisible());
+  EXPECT_EQ(ed.viewport()->geometry().top(), ed.contentsRect().top()) << "no room kept";
+  QTest::keyClick(&ed, Qt::Key_X);
+  EXPECT_EQ(ed.Lines(), StringList{"xshort"});
+
+  // An editor its owner made read-only stays so after showing cut lines.
+  ed.setReadOnly(true);
+  ed.SetLines({"0123456789AB"});
+  ed.SetLines({"short"});
+  EXPECT_TRUE(ed.isReadOnly());
+}
+
+class NoHost : public TEditFormHost {
+ public:
+  void New1Click() override {}
+  void Open1Click() override {}
+  void Exit1Click() override {}
+  void SetOpenDialogFileName(const QString&) override {}
+  bool UseAssistant() const override { return false; }
+};
+
+// In the document window: leaving the editor, choosing another L-system and coming back, and
+// the Edit menu all leave the document's line whole.
+TEST(ProgramEditorLongLines, TheDocumentKeepsTheWholeLine) {
+  const QString path = test::ScratchFolder() + "/long-line.lin";
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        "Big {\r\n  Dirs 4\r\n  Axiom F+F+F+F+F+F+F+F+F+F+F+F\r\n}\r\n"
+        "Small {\r\n  Dirs 4\r\n  Axiom F\r\n}\r\n");
+  }
+  const TBlock big{"Big {", "  Dirs 4", "  Axiom F+F+F+F+F+F+F+F+F+F+F+F", "}"};
+  NoHost host;
+  TEditForm form(&host);
+  form.Editor->SetLongLineLimit(20);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(form.OpenDocument(path));
+  ASSERT_EQ(form.Blocks().size(), 2u);
+  EXPECT_EQ(form.Blocks()[0], big);
+  EXPECT_TRUE(form.Editor->LinesCut());
+
+  form.Editor->setFocus();
+  form.Editor->selectAll();
+  form.Edit1Click();
+  EXPECT_TRUE(form.Copy1->isEnabled());
+  EXPECT_FALSE(form.Cut1->isEnabled());
+  EXPECT_FALSE(form.Delete1->isEnabled());
+  EXPECT_FALSE(form.Paste1->isEnabled());
+  form.Delete1->setEnabled(true);  // as a shortcut of an earlier state could still reach it
+  form.Delete1->trigger();
+  EXPECT_EQ(ShownLines(*form.Editor)[2], "  Axiom F+F+F+F+F+F+");
+
+  form.LSystemList->setFocus(Qt::MouseFocusReason);  // the editor's exit: the commit
+  form.LSystemListChange(1);
+  form.LSystemListChange(0);
+  form.EditorExit();
+  EXPECT_EQ(form.Blocks()[0], big);
+  EXPECT_EQ(form.Editor->Lines(), big);
+  EXPECT_FALSE(form.DocumentChanged());
+  form.ApproveClose();
 }
 
 // ---- Leaving the editor ----------------------------------------------------------------------
