@@ -109,15 +109,6 @@ BENCHMARK(BM_RepaintLongLine)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
-class NoHost : public TEditFormHost {
- public:
-  void New1Click() override {}
-  void Open1Click() override {}
-  void Exit1Click() override {}
-  void SetOpenDialogFileName(const QString&) override {}
-  bool UseAssistant() const override { return false; }
-};
-
 // Opening a document whose only L-system holds the long line, up to the shown window.
 void BM_OpenLongLineDocument(benchmark::State& state) {
   QTemporaryDir dir;
@@ -128,7 +119,7 @@ void BM_OpenLongLineDocument(benchmark::State& state) {
     for (const std::string& line : BigBlock(static_cast<std::size_t>(state.range(0))))
       f.write((line + "\r\n").c_str());
   }
-  NoHost host;
+  TStandaloneHost host;
   for (auto _ : state) {
     TEditForm form(&host);
     form.OpenDocument(path);

@@ -12,18 +12,9 @@ namespace {
 
 using namespace ramiflor;
 
-class NoHost : public TEditFormHost {
- public:
-  void New1Click() override {}
-  void Open1Click() override {}
-  void Exit1Click() override {}
-  void SetOpenDialogFileName(const QString&) override {}
-  bool UseAssistant() const override { return false; }
-};
-
 // Opens the file in a new document window once per benchmark iteration.
 void OpenRepeatedly(benchmark::State& state, const QString& path) {
-  NoHost host;
+  TStandaloneHost host;
   for (auto _ : state) {
     TEditForm form(&host);
     form.OpenDocument(path);

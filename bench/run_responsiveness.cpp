@@ -48,15 +48,6 @@ const System kSystems[] = {
     {"Hilbert", {"Hilbert {", "Dirs 4", "Axiom X", "X=-YF+XFX+FY-", "Y=+XF-YFY-FX+", "}"}, 11},
 };
 
-class NoHost : public TEditFormHost {
- public:
-  void New1Click() override {}
-  void Open1Click() override {}
-  void Exit1Click() override {}
-  void SetOpenDialogFileName(const QString&) override {}
-  bool UseAssistant() const override { return false; }
-};
-
 enum class Action { None, CancelExpansion, CancelMeasuring, CloseTurtle, CloseDocument };
 
 const char* ActionName(Action a) {
@@ -96,7 +87,7 @@ double Ms(qint64 ns) { return static_cast<double>(ns) / 1e6; }
 
 Result RunOnce(const System& system, Action action) {
   Result result;
-  NoHost host;
+  TStandaloneHost host;
   QPointer<TEditForm> editor = new TEditForm(&host);
   editor->show();
   editor->Editor->SetLines(system.source);

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QValidator>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,7 @@
 #include "engine/TextUtils.h"
 #include "platform/Dialogs.h"
 #include "platform/Help.h"
+#include "platform/Latin1Text.h"
 #include "platform/Screen.h"
 #include "platform/TUpDown.h"
 
@@ -67,6 +69,47 @@ QFont WithBold(QFont font) {
   font.setBold(true);
   return font;
 }
+
+// Keeps a field to one line of Latin-1 text, however the text arrives: typed, pasted, dropped
+// or composed. A line break pasted into the name or the axiom would split the L-system's
+// header over two lines, so line breaks and other control characters are left out of what
+// arrives; a character beyond Latin-1 has no byte in the document, so text holding one is
+// refused as a whole. The field's change goes through either way (or does not) before the
+// user is told, by refused, which must not open a modal box: it runs inside the edit.
+class OneLineValidator : public QValidator {
+ public:
+  OneLineValidator(std::function<void(const QString&)> refused, QObject* parent)
+      : QValidator(parent), FRefused(std::move(refused)) {}
+
+  State validate(QString& input, int& pos) const override {
+    if (const auto wide = platform::FirstNonLatin1Character(input)) {
+      FRefused(platform::NonLatin1Message(*wide));
+      return Invalid;
+    }
+    const auto isControl = [](QChar c) {
+      const char16_t u = c.unicode();
+      return u < 32 || (u >= 127 && u < 160);
+    };
+    if (std::none_of(input.cbegin(), input.cend(), isControl)) return Acceptable;
+    QString kept;
+    kept.reserve(input.size());
+    int keptBeforeCursor = 0;
+    for (qsizetype i = 0; i < input.size(); ++i) {
+      if (isControl(input[i])) continue;
+      kept += input[i];
+      if (i < pos) ++keptBeforeCursor;
+    }
+    input = kept;
+    pos = keptBeforeCursor;
+    FRefused(
+        QStringLiteral("Line breaks and control characters were left out: a field holds "
+                       "one line."));
+    return Acceptable;
+  }
+
+ private:
+  std::function<void(const QString&)> FRefused;
+};
 
 // Scales one edge the way the platform scales controls: rounded to the nearest pixel.
 int ScaleEdge(int value, int numerator, int denominator) {
@@ -248,6 +291,12 @@ void TfrmLsystemAssistant::CreateControls() {
                     QStringLiteral("Save Lsystem and close Lsystem Wizard"));
   ButtonCancel = button(this, {550, 451, 62, 25}, QStringLiteral("&Cancel"),
                         QStringLiteral("CloseLsystem Wizard without saving Lsystem"));
+  // The free strip below the rules, left of Cancel.
+  LabelStatus = Control(new QLabel(this));
+  LabelStatus->setFont(plain);
+  LabelStatus->setTextFormat(Qt::PlainText);
+  LabelStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  LabelStatus->setGeometry(8, 455, 530, 21);
 
   // The panels of the previews and the rule editor lie above the labels that share their
   // area; the number fields and the spinners above their labels too.
@@ -303,6 +352,19 @@ void TfrmLsystemAssistant::FormCreate() {
   move(screenWidth / 2 - width() / 2, screenHeight / 2 - height() / 2);
 
   CreatePreviews();
+  GuardOneLineFields();
+}
+
+void TfrmLsystemAssistant::GuardOneLineFields() {
+  for (QLineEdit* field : {EditName, EditAxiom, EditNumberOfDirections, EditNumberofIterations,
+                           EditPredecessor, EditSuccessor})
+    field->setValidator(
+        new OneLineValidator([this](const QString& why) { TextRefused(why); }, field));
+}
+
+void TfrmLsystemAssistant::TextRefused(const QString& why) {
+  LabelStatus->setText(why);
+  platform::Beep();
 }
 
 // The dialog is designed for a screen 768 pixels high; on any other screen every control
@@ -434,6 +496,7 @@ void TfrmLsystemAssistant::Execute(QWidget* parent) {
 }
 
 void TfrmLsystemAssistant::FormActivate() {
+  LabelStatus->clear();
   EditName->clear();
   EditNumberOfDirections->setText(QStringLiteral(" 3"));
   EditAxiom->clear();
@@ -511,6 +574,8 @@ bool TfrmLsystemAssistant::FilterNumberKey(QKeyEvent* event) {
     ButtonOKClick();
     return true;
   }
+  // Shortcuts such as Ctrl+V pass as control keys do, whatever text they carry.
+  if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return false;
   const bool control = ch < 32 || (ch >= 127 && ch < 160);
   if (control || ch == u' ' || (ch >= u'0' && ch <= u'9')) return false;
   platform::Beep();

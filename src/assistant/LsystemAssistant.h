@@ -140,6 +140,8 @@ class TfrmLsystemAssistant : public QDialog {
   QFrame* PanelShowRule;
   QPushButton* ButtonOK;
   QPushButton* ButtonCancel;
+  // Says why text given to a field was changed or refused; emptied by every showing.
+  QLabel* LabelStatus;
 
   // The preview surfaces; null when they could not be made at creation.
   TPreviewBox* AxiomTurtle = nullptr;
@@ -172,6 +174,9 @@ class TfrmLsystemAssistant : public QDialog {
   // The number in the field, when it holds one; the spin position takes it.
   bool AcceptNumberField(QLineEdit* field, platform::TUpDown* spin, const QString& warning);
   void ResetDirections();
+  // Every field holds one line of Latin-1 text; see OneLineValidator.
+  void GuardOneLineFields();
+  void TextRefused(const QString& why);
   QString Answer(const QLineEdit* field) const;
   template <class T>
   T* Control(T* control);

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -22,6 +23,8 @@
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
 
 #include "assistant/LsystemAssistant.h"
 #include "documents/ProgramEditor.h"
@@ -54,6 +57,37 @@ QAction* MenuItem(QMenu* menu, const QString& caption, const QKeySequence& short
 }
 
 bool StartsWithUntitled(const QString& name) { return name.toUpper().startsWith("UNTITLED"); }
+
+// Lines that hold nothing at all: the scan keeps none of them.
+bool AllEmpty(const StringList& lines) {
+  return std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return l.empty(); });
+}
+
+// The L-system list. Stepping through it by key or by the wheel leaves the focus in the
+// list, so that the next key steps on instead of moving the editor's caret.
+class TLSystemListBox : public QComboBox {
+ public:
+  TLSystemListBox(bool& stepping, QWidget* parent) : QComboBox(parent), FStepping(stepping) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    Stepping step(FStepping);
+    QComboBox::keyPressEvent(e);
+  }
+  void wheelEvent(QWheelEvent* e) override {
+    Stepping step(FStepping);
+    QComboBox::wheelEvent(e);
+  }
+
+ private:
+  struct Stepping {
+    explicit Stepping(bool& flag) : Flag(flag), Was(flag) { Flag = true; }
+    ~Stepping() { Flag = Was; }
+    bool& Flag;
+    bool Was;
+  };
+  bool& FStepping;
+};
 }  // namespace
 
 TEditForm::TEditForm(TEditFormHost* host, QWidget* parent) : QWidget(parent), FHost(host) {
@@ -86,7 +120,7 @@ TEditForm::TEditForm(TEditFormHost* host, QWidget* parent) : QWidget(parent), FH
   lblLSystems->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lblNrLSystems = new QLabel("(none)", groupBoxControls);
   lblNrLSystems->setAlignment(Qt::AlignCenter);
-  LSystemList = new QComboBox(groupBoxControls);
+  LSystemList = new TLSystemListBox(FListStepping, groupBoxControls);
   LSystemList->setEditable(false);
   LSystemList->setToolTip("Select Lsystem from list");
   LSystemList->setStatusTip(LSystemList->toolTip());
@@ -208,8 +242,10 @@ TEditForm::TEditForm(TEditFormHost* host, QWidget* parent) : QWidget(parent), FH
     connect(a, &QAction::triggered, Editor, &QPlainTextEdit::copy);
   for (QAction* a : {Paste1, PopupPaste})
     connect(a, &QAction::triggered, this, &TEditForm::Paste1Click);
-  connect(Delete1, &QAction::triggered, this,
-          [this] { Editor->textCursor().removeSelectedText(); });
+  // Cut and paste leave a read-only editor alone by themselves; a cursor edit does not.
+  connect(Delete1, &QAction::triggered, this, [this] {
+    if (!Editor->isReadOnly()) Editor->textCursor().removeSelectedText();
+  });
   connect(Selectall1, &QAction::triggered, Editor, &QPlainTextEdit::selectAll);
   Editor->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(Editor, &QWidget::customContextMenuRequested, this,
@@ -384,6 +420,7 @@ void TEditForm::LoadLSystem(int index, bool focus) {
     }
     Editor->SetLines(block);
   }
+  FShownIndex = index >= 0 && index < static_cast<int>(FBlocks.size()) ? index : -1;
   Editor->setUpdatesEnabled(true);
   if (focus && isVisible()) Editor->setFocus();
   QTextCursor c = Editor->textCursor();
@@ -403,8 +440,13 @@ void TEditForm::EditorExit() {
   const int selected = SelectedIndex();
   const StringList lines = Editor->Lines();
   if (selected >= 0 && !LinesDiffer(lines, FBlocks[static_cast<std::size_t>(selected)])) return;
-  if (selected >= 0 && (lines.empty() || (lines.size() == 1 && lines[0].empty()))) {
-    btnRemoveClick();
+  if (AllEmpty(lines)) {
+    // An emptied editor removes its L-system; in a document without L-systems, text typed
+    // and erased again changes nothing.
+    if (selected >= 0)
+      RemoveSelected();
+    else
+      Editor->SetModified(false);
     return;
   }
   // A document without L-systems takes what was typed as its whole text.
@@ -427,29 +469,49 @@ void TEditForm::EditorExit() {
 }
 
 void TEditForm::LSystemListChange(int index) {
-  LoadLSystem(index, true);
+  if (Editor->Modified() && FShownIndex >= 0) {
+    // The list has moved on already, but the editor's text belongs to the block it showed.
+    const int before = static_cast<int>(FBlocks.size());
+    const int shown = FShownIndex;
+    {
+      QSignalBlocker b(LSystemList);
+      LSystemList->setCurrentIndex(shown);
+    }
+    EditorExit();
+    // Blocks the commit added or removed before the chosen one move it.
+    if (index > shown) index += static_cast<int>(FBlocks.size()) - before;
+    index = std::clamp(index, 0, LSystemList->count() - 1);
+    QSignalBlocker b(LSystemList);
+    LSystemList->setCurrentIndex(index);
+  }
+  LoadLSystem(index, !FListStepping);
   UpdateStatus();
   btnSyntaxCheckClick();
 }
 
 void TEditForm::btnSyntaxCheckClick() {
+  CommitIfModified();
   ClearErrors();
   FLSystemEngine.SetLSystemText(Editor->Lines());
   if (FLSystemEngine.CheckSyntax())
     AddError(FLSystemEngine.LSystemName() + " compiles");
   else
     AddError(FLSystemEngine.LSystemName() + ": " + FLSystemEngine.ErrorMessage());
+  AddDirectiveWarnings();
+}
+
+// Showing a block reports its directives, but the check that mostly follows clears the pane:
+// they come again after the verdict.
+void TEditForm::AddDirectiveWarnings() {
+  for (const auto& w : ReadDirectives(Editor->Lines()).Warnings) AddError(w);
 }
 
 void TEditForm::btnAddNewClick() {
+  CommitIfModified();
   ClearErrors();
-  if (FHost && !FHost->UseAssistant()) {
-    UpdateStatus();
-    return;
-  }
   TfrmLsystemAssistant* assistant = frmLsystemAssistant;
-  if (!assistant) {
-    UpdateStatus();
+  if ((FHost && !FHost->UseAssistant()) || !assistant) {
+    InsertEmptyTemplate();
     return;
   }
   assistant->Execute(this);
@@ -469,10 +531,12 @@ void TEditForm::InsertNewLSystem(TDocumentKind kind, const std::string& name,
                                  const std::string& axiom, const StringList& rules) {
   AddBlock(FBlocks,
            NewLSystemLines(kind, name, directions, iterations, axiom, rules, Editor->TabSize()));
-  FNames.push_back(name);
+  // Listed under the name the template's header gives it, as the next scan would.
+  const std::string listed = name.empty() ? std::string("New Lsystem") : name;
+  FNames.push_back(listed);
   {
     QSignalBlocker b(LSystemList);
-    LSystemList->addItem(FromBytes(name));
+    LSystemList->addItem(FromBytes(listed));
   }
   FDocumentChanged = true;
   UpdateLSystemCount();
@@ -484,7 +548,32 @@ void TEditForm::InsertNewLSystem(TDocumentKind kind, const std::string& name,
   UpdateStatus();
 }
 
+// The parts are left for the user to fill in, starting with the axiom; the iterations line
+// takes the box's number, so that the new block does not warn about its own directive.
+void TEditForm::InsertEmptyTemplate() {
+  InsertNewLSystem(FDocumentKind, "", "", std::to_string(UpDown1->Position()), "", {});
+  const StringList lines = Editor->Lines();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!StartsWith(UpperCase(Trim(lines[i])), "AXIOM")) continue;
+    QTextCursor c(Editor->document()->findBlockByNumber(static_cast<int>(i)));
+    c.movePosition(QTextCursor::EndOfBlock);
+    Editor->setTextCursor(c);
+    break;
+  }
+  UpdateStatus();
+}
+
 void TEditForm::btnRemoveClick() {
+  // The commit of an emptied editor is a Remove by itself.
+  if (Editor->Modified() && SelectedIndex() >= 0 && AllEmpty(Editor->Lines())) {
+    EditorExit();
+    return;
+  }
+  CommitIfModified();
+  RemoveSelected();
+}
+
+void TEditForm::RemoveSelected() {
   ClearErrors();
   const int selected = SelectedIndex();
   if (selected < 0) {
@@ -502,6 +591,8 @@ void TEditForm::btnRemoveClick() {
     QSignalBlocker b(LSystemList);
     LSystemList->setItemText(0, "Unnamed");
     LSystemList->setCurrentIndex(0);
+    FShownIndex = 0;
+    UpdateStatus();
   } else {
     FBlocks.erase(FBlocks.begin() + selected);
     FNames.erase(FNames.begin() + selected);
@@ -523,9 +614,39 @@ void TEditForm::NewDocument() {
   FBlocks.clear();
   FNames.clear();
   LSystemList->clear();
+  Editor->SetLines({});
+  FShownIndex = -1;
   UpdateLSystemCount();
+  MarkContentSaved();
+  const bool assisted = (!FHost || FHost->UseAssistant()) && frmLsystemAssistant;
   btnAddNewClick();
+  // The bare template is nothing the user wrote: closing it at once asks nothing.
+  if (!assisted) {
+    MarkContentSaved();
+    FDocumentChanged = false;
+  }
 }
+
+namespace {
+// FNV-1a over the lines as Save writes them.
+std::uint64_t DocumentDigest(const TBlockList& blocks) {
+  std::uint64_t h = 14695981039346656037ull;
+  const auto add = [&h](unsigned char c) {
+    h ^= c;
+    h *= 1099511628211ull;
+  };
+  for (const auto& block : blocks)
+    for (const auto& line : block) {
+      for (const char c : line) add(static_cast<unsigned char>(c));
+      add('\n');
+    }
+  return h;
+}
+}  // namespace
+
+void TEditForm::MarkContentSaved() { FSavedDigest = DocumentDigest(FBlocks); }
+
+bool TEditForm::ContentDiffersFromSaved() const { return DocumentDigest(FBlocks) != FSavedDigest; }
 
 bool TEditForm::OpenDocument(const QString& path) {
   ClearErrors();
@@ -567,6 +688,7 @@ bool TEditForm::OpenDocument(const QString& path) {
   // and a file of stray text can give half a million messages.
   ScanDocument(lines, 0, false);
   FDocumentChanged = false;
+  MarkContentSaved();
   LoadLSystem(SelectedIndex(), true);
   UpdateStatus();
   UpdateLSystemCount();
@@ -602,15 +724,17 @@ bool TEditForm::WriteDocument(const QString& path) {
 }
 
 bool TEditForm::Save1Click() {
+  CommitIfModified();
   if (!SaveAsUntitled && StartsWithUntitled(FDocumentFileName)) return Saveas1Click();
   SaveAsUntitled = false;
-  CommitIfModified();
   if (!WriteDocument(DocumentPath())) return false;
   FDocumentChanged = false;
+  MarkContentSaved();
   return true;
 }
 
 bool TEditForm::Saveas1Click() {
+  CommitIfModified();
   platform::FileDialogOptions options;
   options.caption = "Save As";
   options.filter = FromBytes(FileFilter());
@@ -618,17 +742,23 @@ bool TEditForm::Saveas1Click() {
   options.fileName = QFileInfo(FDocumentFileName).completeBaseName();
   options.initialFolder = FDocumentFolder;
   options.defaultExtension = "lin";
-  options.overwritePrompt = true;
+  options.overwritePrompt = false;  // asked below, about the name that will really be written
   const platform::FileDialogResult chosen = platform::ExecuteSaveDialog(options, this);
   if (!chosen.accepted) return false;
 
-  SetDocumentKind(ExtensionToKind(FilterIndexToExtension(chosen.filterIndex)));
+  const TDocumentKind kind = ExtensionToKind(FilterIndexToExtension(chosen.filterIndex));
   QString path = chosen.fileName;
-  const QString kindExtension = FromBytes(KindExtension(FDocumentKind));
+  const QString kindExtension = FromBytes(KindExtension(kind));
   if (FromBytes(ExtractFileExt(ToBytes(QFileInfo(path).fileName())))
               .compare(kindExtension, Qt::CaseInsensitive) != 0 &&
-      FDocumentKind != dkUnknown)
+      kind != dkUnknown)
     path += kindExtension;
+  if (QFileInfo::exists(path) &&
+      platform::ConfirmYesNo(QString("%1 already exists.\nDo you want to replace it?")
+                                 .arg(QDir::toNativeSeparators(path)),
+                             this) != platform::Answer::Yes)
+    return false;
+  SetDocumentKind(kind);
 
   {
     platform::TRegistry registry;
@@ -645,7 +775,8 @@ bool TEditForm::Saveas1Click() {
 bool TEditForm::FormCloseQuery() {
   if (FBusy) return false;
   CommitIfModified();
-  if (!FDocumentChanged) return true;
+  // An edit undone by hand leaves nothing to save.
+  if (!FDocumentChanged || !ContentDiffersFromSaved()) return true;
   switch (
       platform::ConfirmYesNoCancel(QString("Save changes to %1?").arg(FDocumentFileName), this)) {
     case platform::Answer::Cancel:
@@ -675,8 +806,10 @@ void TEditForm::Edit1Click() {
   const QMimeData* clip = QApplication::clipboard()->mimeData();
   const bool canPaste = clip && clip->hasText();
   const bool hasSelection = Editor->textCursor().hasSelection();
-  for (QAction* a : {Paste1, PopupPaste}) a->setEnabled(canPaste);
-  for (QAction* a : {Cut1, Copy1, Delete1, PopupCut, PopupCopy}) a->setEnabled(hasSelection);
+  const bool editable = !Editor->isReadOnly();
+  for (QAction* a : {Paste1, PopupPaste}) a->setEnabled(canPaste && editable);
+  for (QAction* a : {Copy1, PopupCopy}) a->setEnabled(hasSelection);
+  for (QAction* a : {Cut1, Delete1, PopupCut}) a->setEnabled(hasSelection && editable);
   Selectall1->setEnabled(true);
 }
 

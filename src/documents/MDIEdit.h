@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -42,6 +43,17 @@ class TEditFormHost {
   virtual void SetOpenDialogFileName(const QString& fileName) = 0;
   // The frame's Use Assistant option.
   virtual bool UseAssistant() const = 0;
+};
+
+// The host of a document window that stands alone, outside any frame (benchmarks, tests):
+// the frame's commands do nothing and the assistant is not used.
+class TStandaloneHost final : public TEditFormHost {
+ public:
+  void New1Click() override {}
+  void Open1Click() override {}
+  void Exit1Click() override {}
+  void SetOpenDialogFileName(const QString&) override {}
+  bool UseAssistant() const override { return false; }
 };
 
 // Save As has just chosen a name beginning with "UNTITLED": the Save that follows writes
@@ -158,7 +170,20 @@ class TEditForm : public QWidget {
   void ConnectRun();
   void SetCaption(const QString& caption);
   bool WriteDocument(const QString& path);
+  // Every command that reads or replaces the editor's block calls this first, so that it
+  // sees what the user typed also when it came by access key, shortcut or menu: only a
+  // mouse click takes the focus from the editor (and so commits) by itself.
   void CommitIfModified();
+  // Remove without the commit: the commit of an emptied editor removes through it.
+  void RemoveSelected();
+  // The lines a document without L-systems gets from Add New without the assistant.
+  void InsertEmptyTemplate();
+  // The directive warnings of the editor's lines, after the verdict of a check.
+  void AddDirectiveWarnings();
+  // What the file holds as last loaded or saved, to tell a real change from an edit that
+  // was undone by hand.
+  void MarkContentSaved();
+  bool ContentDiffersFromSaved() const;
   void PrintLines(QPrinter& printer, const StringList& lines);
 
   TEditFormHost* FHost;
@@ -171,6 +196,12 @@ class TEditForm : public QWidget {
   bool FDocumentChanged = false;
   bool FBusy = false;
   bool FCloseApproved = false;
+  // The block the editor shows: the selection may already have moved on when a change of
+  // the list commits.
+  int FShownIndex = -1;
+  // Set while a key or the wheel steps through the L-system list: the focus stays there.
+  bool FListStepping = false;
+  std::uint64_t FSavedDigest = 0;
   std::unique_ptr<QPrinter> FPrinter;
   int FDesignGroupHeight = 0;
   int FDesignMemoHeight = 0;

@@ -150,6 +150,7 @@ void TEditForm::ConnectRun() {
 }
 
 void TEditForm::btnRunClick() {
+  CommitIfModified();
   ClearErrors();
   const QString entry = LSystemList->currentText();
   const QString iterationsText = EditNrOfIterations->text();
@@ -221,6 +222,12 @@ void TEditForm::btnRunClick() {
     delete turtleForm;
     return;
   }
+  // An expansion cut at its limit is drawn as far as it got, and says so.
+  const bool truncated = LSystemEngine().Overflowed();
+  const std::size_t drawnCharacters = expanded.size();
+  if (truncated)
+    AddError(
+        ToBytes(TTurtleForm::TruncatedTitle(entry + "(" + iterationsText + ")", drawnCharacters)));
   turtleForm->SetExpandedString(std::move(expanded));
   turtleForm->SetDirections(LSystemEngine().NrOfDirections());
   platform::SetScreenCursor(platform::ScreenCursor::Default);
@@ -232,6 +239,7 @@ void TEditForm::btnRunClick() {
   if (events) events->Measuring.removeAll(turtle);
   if (!turtle) return;
   if (drawable && !(events && events->ClosePending)) {
+    if (truncated) turtleForm->SetTruncated(drawnCharacters);
     turtleForm->show();
     turtleForm->activateWindow();
     return;

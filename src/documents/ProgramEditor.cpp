@@ -15,10 +15,13 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QToolTip>
 #include <algorithm>
 #include <string_view>
 
 #include "documents/LSystemUtils.h"
+#include "platform/Dialogs.h"
+#include "platform/Latin1Text.h"
 
 namespace ramiflor {
 
@@ -57,27 +60,12 @@ const QWidget* FormOf(const QWidget* w) {
   return w;
 }
 
-bool HasNonLatin1(const QString& text) {
-  return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; });
-}
-
-// Pasted text made fit for an 8-bit document: every character outside Latin-1 becomes one
-// "?", and the Unicode line and paragraph separators become line breaks.
-QString ToLatin1Text(const QString& text) {
-  QString r;
-  r.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
-    if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
-      r += u'\n';
-    } else if (c.unicode() > 0xFF) {
-      r += u'?';
-      if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ++i;
-    } else {
-      r += c;
-    }
-  }
-  return r;
+// The Unicode line and paragraph separators (which some programs put on the clipboard)
+// become line breaks.
+QString WithPlainLineBreaks(QString text) {
+  text.replace(QChar::LineSeparator, u'\n');
+  text.replace(QChar::ParagraphSeparator, u'\n');
+  return text;
 }
 
 std::string ToBytes(const QString& s) { return s.toLatin1().toStdString(); }
@@ -358,9 +346,10 @@ void TProgramEditor::keyPressEvent(QKeyEvent* e) {
       break;
   }
 
-  // The document is 8-bit: characters outside Latin-1 cannot be typed.
-  if (HasNonLatin1(e->text())) {
+  // The document is 8-bit: characters outside Latin-1 cannot be typed, and the user is told.
+  if (const auto refused = platform::FirstNonLatin1Character(e->text())) {
     e->accept();
+    RefuseText(*refused);
     return;
   }
   QPlainTextEdit::keyPressEvent(e);
@@ -410,13 +399,28 @@ void TProgramEditor::resizeEvent(QResizeEvent* e) {
 
 void TProgramEditor::insertFromMimeData(const QMimeData* source) {
   if (isReadOnly() || !source || !source->hasText()) return;
+  // Pasted or dropped text that the document could not hold is refused whole: what the user
+  // sees must be what is saved.
+  const QString text = WithPlainLineBreaks(source->text());
+  if (const auto refused = platform::FirstNonLatin1Character(text)) {
+    RefuseText(*refused);
+    return;
+  }
   QTextCursor c = textCursor();
   c.beginEditBlock();
-  c.insertText(ToLatin1Text(source->text()));
+  c.insertText(text);
   setTextCursor(c);
   ExpandAllTabs();
   c.endEditBlock();
   ensureCursorVisible();
+}
+
+void TProgramEditor::RefuseText(char32_t character) {
+  const QString message = platform::NonLatin1Message(character);
+  platform::Beep();
+  // A tip at the caret, not a box: the user is in the middle of typing.
+  QToolTip::showText(viewport()->mapToGlobal(cursorRect().bottomLeft()), message, this);
+  emit textRefused(message);
 }
 
 void TProgramEditor::InsertTabSpaces() { insertPlainText(QString(FTabSize, u' ')); }

@@ -16,8 +16,8 @@
 // indentation.
 //
 // Text is 8-bit: every character of the control is one byte of the document (Latin-1 at
-// the Qt boundary, lossless). Characters outside Latin-1 cannot be typed; pasted ones
-// become "?".
+// the Qt boundary, lossless). Characters outside Latin-1 cannot be typed, pasted or
+// dropped: such text is refused with a beep and a tip that names the character.
 
 #include <QPlainTextEdit>
 
@@ -85,6 +85,9 @@ class TProgramEditor : public QPlainTextEdit {
   // long lines lay out twice as fast.
 
  signals:
+  // Typed, pasted or dropped text held a character the document cannot store (outside
+  // Latin-1); it was refused with a beep and a tip at the caret. The message names it.
+  void textRefused(const QString& message);
   // The user left the editor for another control of the same window: the window's exit
   // (commit) event. Emitted from focusOutEvent only when the focus moved to a widget of the
   // editor's own window (its MDI sub-window, or its top-level window outside an MDI area).
@@ -110,6 +113,7 @@ class TProgramEditor : public QPlainTextEdit {
   void insertFromMimeData(const QMimeData* source) override;
 
  private:
+  void RefuseText(char32_t character);
   void InsertTabSpaces();
   void InsertLineBreak();
   // Backspace in the leading blanks: removes the blanks itself and returns true, or returns

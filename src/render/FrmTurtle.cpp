@@ -1,15 +1,18 @@
 #include "render/FrmTurtle.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -122,8 +125,10 @@ void TTurtleView::resizeEvent(QResizeEvent* event) {
 
 // ---- TTurtleForm --------------------------------------------------------------------------------
 
+// A dialog-type window: the window systems keep it above the program's main window, which
+// owns it, but not above other programs (a plain Qt::Window gets no owner on X11).
 TTurtleForm::TTurtleForm(QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    : QWidget(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowMinMaxButtonsHint),
       FSurface(std::make_shared<PictureSurface>()) {
   setWindowTitle("Turtle");
@@ -215,6 +220,7 @@ void TTurtleForm::FormCreate() {
   int left = screenWidth / 2 - width / 2;
   int top = screenHeight / 2 - height / 2;
   LoadFormPlacement(TurtleFormKey, left, top, width, height);
+  StepAsideFromOpenTurtles(left, top, width, height);
   move(left, top);
   resize(width, height);
   LayoutControls();
@@ -229,7 +235,38 @@ void TTurtleForm::FormCreate() {
   }
 }
 
-void TTurtleForm::SetTitle(const QString& title) { setWindowTitle(title); }
+// All turtle windows share one stored placement: a new one that would cover an open one
+// exactly steps one title bar down and to the right, as cascaded windows do, and starts
+// again at the screen's corner when it would leave the screen.
+void TTurtleForm::StepAsideFromOpenTurtles(int& left, int& top, int width, int height) const {
+  QList<QPoint> taken;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != this && qobject_cast<TTurtleForm*>(w) && w->isVisible()) taken << w->pos();
+  const int step = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), 16);
+  const int screenWidth = platform::ScreenWidth(), screenHeight = platform::ScreenHeight();
+  for (qsizetype tries = taken.size(); tries > 0 && taken.contains(QPoint(left, top)); --tries) {
+    left += step;
+    top += step;
+    if (screenWidth > 0 && screenHeight > 0 &&
+        (left + width > screenWidth || top + height > screenHeight))
+      left = top = 0;
+  }
+}
+
+void TTurtleForm::SetTitle(const QString& title) {
+  FTitle = title;
+  setWindowTitle(title);
+}
+
+QString TTurtleForm::TruncatedTitle(const QString& title, std::size_t characters) {
+  return QStringLiteral("%1 (first %2 characters of a longer string)")
+      .arg(title, QLocale(QLocale::English, QLocale::UnitedStates)
+                      .toString(static_cast<qulonglong>(characters)));
+}
+
+void TTurtleForm::SetTruncated(std::size_t characters) {
+  setWindowTitle(TruncatedTitle(FTitle, characters));
+}
 
 void TTurtleForm::SetExpandedString(std::string s) { FExpandedString = std::move(s); }
 
@@ -284,6 +321,7 @@ void TTurtleForm::DrawPicture() {
   const std::shared_ptr<PictureSurface> surface = FSurface;
   const QPointer<TTurtleForm> self(this);
   ++FDrawingsStarted;
+  FPictureWhole = false;
 
   // Every drawing starts from the fan the measuring pass started from, so that "<" and ">"
   // in the string cannot make one drawing differ from the next.
@@ -305,7 +343,10 @@ void TTurtleForm::DrawPicture() {
     platform::ShowMessage(text, this);
     if (!self) return;
   } else {
-    buttonSave->setEnabled(true);
+    // A pass stopped for a new size left part of a picture: Save waits for the drawing
+    // that follows.
+    FPictureWhole = !turtle->StopRequested();
+    buttonSave->setEnabled(FPictureWhole);
     emit drawingEnded();
     if (!self) return;
   }
@@ -314,6 +355,9 @@ void TTurtleForm::DrawPicture() {
 
 void TTurtleForm::PictureNeeded() {
   if (!FShown || !FTurtle || FCloseRequested) return;
+  // The surface has a new size: what it holds is no picture to save until it is drawn again.
+  FPictureWhole = false;
+  buttonSave->setEnabled(false);
   // A new drawing never starts inside the event that asked for it; a running pass is told
   // to stop at once.
   if (FTurtle->PassDone())
@@ -451,6 +495,10 @@ void TTurtleForm::LayoutControls() {
 void TTurtleForm::ImageProgress(int percentDone) { ProgressBar->setValue(percentDone); }
 
 void TTurtleForm::buttonSaveClick() {
+  if (!FPictureWhole || PassRunning()) {
+    platform::Beep();
+    return;
+  }
   const QPointer<TTurtleForm> self(this);
   platform::SetScreenCursor(platform::ScreenCursor::HourGlass);
   btnClose->setEnabled(false);
@@ -476,7 +524,7 @@ void TTurtleForm::buttonSaveClick() {
   platform::FileDialogOptions options;
   options.filter = PictureSaveFilter;
   options.filterIndex = FSaveFilterIndex;
-  options.fileName = folder + windowTitle();
+  options.fileName = folder + (FTitle.isEmpty() ? windowTitle() : FTitle);
   options.overwritePrompt = false;  // asked below, about the name that will really be written
 
   platform::SetScreenCursor(platform::ScreenCursor::Default);

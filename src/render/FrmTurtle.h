@@ -43,6 +43,12 @@ class TTurtleForm : public QWidget {
   // ---- For the Run command, in this order ---------------------------------------------------
   // The window's caption.
   void SetTitle(const QString& title);
+  // The expansion stopped at its limit: the string to draw is the first `characters`
+  // characters of a longer one. The caption says so (Save still proposes the plain title).
+  void SetTruncated(std::size_t characters);
+  // The title with the note of a truncated string, e.g.
+  // "Koch(12) (first 10,000,000 characters of a longer string)".
+  static QString TruncatedTitle(const QString& title, std::size_t characters);
   void SetExpandedString(std::string s);
   void SetDirections(std::int32_t n);
   // Prepares the turtle and runs the measuring pass under a progress dialog. True when the
@@ -55,7 +61,9 @@ class TTurtleForm : public QWidget {
   void FormPaint();
   void Timer1Timer();
   void btnCloseClick();
-  // Saves the picture as a Windows bitmap, a JPEG or a GIF file.
+  // Saves the picture as a Windows bitmap, a JPEG or a GIF file. Only a whole drawing is
+  // saved: while a drawing is under way (or was cut short by a new size) Save is disabled,
+  // and a call then only beeps.
   void buttonSaveClick();
   // The encoders' progress: moves ProgressBar.
   void ImageProgress(int percentDone);
@@ -74,6 +82,8 @@ class TTurtleForm : public QWidget {
   int SaveFilterIndex() const { return FSaveFilterIndex; }
   // Drawing passes begun since the window was created.
   std::uint64_t DrawingsStarted() const { return FDrawingsStarted; }
+  // True when the surface holds a whole drawing of the string at its current size.
+  bool PictureWhole() const { return FPictureWhole; }
   // True while a drawing or measuring pass of this window's turtle runs.
   bool PassRunning() const { return FTurtle && !FTurtle->PassDone(); }
 
@@ -102,6 +112,7 @@ class TTurtleForm : public QWidget {
   void FormResize();
   void FormClose();
   void LayoutControls();
+  void StepAsideFromOpenTurtles(int& left, int& top, int width, int height) const;
   // The surface took a new size, or the window was shown for the first time.
   void PictureNeeded();
 
@@ -115,6 +126,8 @@ class TTurtleForm : public QWidget {
   double FMeasuredRotation = 0;
   int FSaveFilterIndex = 1;
   bool FShown = false;
+  bool FPictureWhole = false;
+  QString FTitle;  // the run's title, without the note of a truncated string
   std::uint64_t FDrawingsStarted = 0;
   QTimer* FPictureRequest;  // starts the drawing a new size asked for, outside its event
   QTimer* FRefresh;         // shows the growing picture while a pass draws

@@ -4,35 +4,51 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
+#include <QStyle>
+#include <algorithm>
 
 #include "platform/Dialogs.h"
 #include "platform/Help.h"
 #include "platform/Registry.h"
 #include "platform/Screen.h"
 #include "platform/VersionInfo.h"
+#include "render/FrmTurtle.h"
 #include "shell/LSystemTypes.h"
 #include "shell/about.h"
 
 namespace ramiflor {
 
 namespace {
-// Upper-cases the ASCII letters only, so that every character keeps its position.
-QString AsciiUpper(const QString& s) {
-  QString r = s;
-  for (QChar& c : r)
-    if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 'a' + 'A');
-  return r;
+
+// What a document window's controls need: the controls box and the status bar side by side
+// with the window's margins, and the window's own minimum height.
+QSize ControlsSize(const TEditForm& form) {
+  constexpr int margin = 4;
+  const int width = std::max(form.groupBoxControls->minimumSizeHint().width(),
+                             form.StatusBar1->minimumSizeHint().width()) +
+                    2 * margin;
+  return QSize(width, form.minimumHeight());
 }
+
+// The step between cascaded windows: one title bar.
+int CascadeStep(const QWidget* w) {
+  return std::max(w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w), 16);
+}
+
 }  // namespace
 
 TFrameForm::TFrameForm(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle("Ramiflor");
-  const QString hint = "Open/close/save documents, manipulate windows, or get help by using the menu";
+  const QString hint =
+      "Open/close/save documents, manipulate windows, or get help by using the menu";
   setToolTip(hint);
   setStatusTip(hint);
   FMdiArea = new QMdiArea(this);
@@ -47,7 +63,8 @@ TFrameForm::TFrameForm(QWidget* parent) : QMainWindow(parent) {
   File1->addSeparator();
   Exit1 = File1->addAction("E&xit", this, &TFrameForm::Exit1Click);
 
-  Settings1 = new QMenu("&Settings", this);
+  // N, not S: Alt+S is the document window's Syntax Check.
+  Settings1 = new QMenu("Setti&ngs", this);
   UseAssistant1 = Settings1->addAction("Use &Assistant");
   UseAssistant1->setCheckable(true);
   UseAssistant1->setChecked(true);
@@ -87,15 +104,32 @@ void TFrameForm::FormCreate() {
                       ? static_cast<float>(platform::ScreenHeight()) / ReferenceScreenHeight
                       : 1.0f;
   int left = x(), top = y(), width = static_cast<int>(654 * f), height = static_cast<int>(514 * f);
+  const int ownLeft = left, ownTop = top;
   const bool stored = LoadFormPlacement(FrameKey, left, top, width, height);
   LoadSettings();
+  // The size is the inner one and the position the outer one, as closeEvent stores them.
   resize(width, height);
-  if (stored) move(left, top);
+  if (stored && (left != ownLeft || top != ownTop)) move(left, top);
 }
 
 void TFrameForm::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TFrameForm::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  RememberFrameOffset();
+}
+
+void TFrameForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  RememberFrameOffset();
+}
+
+void TFrameForm::RememberFrameOffset() {
+  if (windowState() == Qt::WindowNoState && isVisible())
+    FNormalFrameOffset = geometry().topLeft() - pos();
 }
 
 void TFrameForm::FormActivate() {
@@ -127,15 +161,34 @@ void TFrameForm::FillWindowMenu() {
   }
   FWindowListActions.clear();
   const auto windows = FMdiArea->subWindowList();
-  if (windows.isEmpty()) return;
+  const QList<QWidget*> turtles = TurtleForms();
+  if (windows.isEmpty() && turtles.isEmpty()) return;
   FWindowListActions << Window1->addSeparator();
   int n = 1;
-  for (QMdiSubWindow* w : windows) {
+  const auto add = [&](QWidget* w, bool current) {
     QAction* a = Window1->addAction(QString("&%1 %2").arg(n++).arg(w->windowTitle()));
     a->setCheckable(true);
-    a->setChecked(w == FMdiArea->activeSubWindow());
-    connect(a, &QAction::triggered, this, [this, w] { FMdiArea->setActiveSubWindow(w); });
+    a->setChecked(current);
     FWindowListActions << a;
+    return a;
+  };
+  for (QMdiSubWindow* w : windows) {
+    QAction* a = add(w, w == FMdiArea->activeSubWindow());
+    connect(a, &QAction::triggered, this, [this, w] {
+      FMdiArea->setActiveSubWindow(w);
+      activateWindow();
+    });
+  }
+  // The turtle windows are windows of their own; choosing one brings it to the front.
+  for (QWidget* t : turtles) {
+    QPointer<QWidget> turtle(t);
+    QAction* a = add(t, t->isActiveWindow());
+    connect(a, &QAction::triggered, this, [turtle] {
+      if (!turtle) return;
+      if (turtle->isMinimized()) turtle->showNormal();
+      turtle->raise();
+      turtle->activateWindow();
+    });
   }
 }
 
@@ -151,6 +204,14 @@ QList<TEditForm*> TFrameForm::EditForms() const {
   return forms;
 }
 
+QList<QWidget*> TFrameForm::TurtleForms() const {
+  QList<QWidget*> turtles;
+  for (TEditForm* form : EditForms())
+    for (TTurtleForm* t : form->findChildren<TTurtleForm*>())
+      if (t->isVisible()) turtles << t;
+  return turtles;
+}
+
 QMdiSubWindow* TFrameForm::SubWindowOf(TEditForm* form) const {
   for (QMdiSubWindow* w : FMdiArea->subWindowList())
     if (w->widget() == form) return w;
@@ -161,17 +222,41 @@ bool TFrameForm::UseAssistant() const { return UseAssistant1->isChecked(); }
 
 TEditForm* TFrameForm::NewEditForm() {
   auto* form = new TEditForm(this);
+  // However the windows are tiled or dragged, a document window keeps room for every control.
+  form->setMinimumSize(form->minimumSize().expandedTo(ControlsSize(*form)));
   QMdiSubWindow* sub = FMdiArea->addSubWindow(form);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   sub->setWindowIcon(windowIcon());
-  sub->resize(form->size() + QSize(8, 30));
-  connect(form, &TEditForm::captionChanged, sub, [sub](const QString& c) { sub->setWindowTitle(c); });
-  connect(form, &TEditForm::closeRequested, sub, [sub] { sub->close(); }, Qt::QueuedConnection);
+  sub->resize(form->size().expandedTo(form->minimumSize()) + QSize(8, 30));
+  PlaceNewSubWindow(sub);
+  connect(form, &TEditForm::captionChanged, sub,
+          [sub](const QString& c) { sub->setWindowTitle(c); });
+  connect(
+      form, &TEditForm::closeRequested, sub, [sub] { sub->close(); }, Qt::QueuedConnection);
   sub->setWindowTitle(form->windowTitle());
   if (OnEditFormCreated) OnEditFormCreated(*form);
   sub->show();
   FMdiArea->setActiveSubWindow(sub);
   return form;
+}
+
+void TFrameForm::PlaceNewSubWindow(QMdiSubWindow* sub) {
+  if (isVisible()) layout()->activate();  // the area's size, also right after a resize
+  const QSize area = FMdiArea->viewport()->size();
+  if (area.width() < 50 || area.height() < 50) return;  // not laid out yet
+  QSize size = sub->size().boundedTo(area).expandedTo(sub->minimumSizeHint());
+  QPoint at(0, 0);
+  const int step = CascadeStep(sub);
+  for (QMdiSubWindow* w : FMdiArea->subWindowList(QMdiArea::StackingOrder))
+    if (w != sub && !w->isHidden() && !w->isMinimized() && !w->isMaximized())
+      at = w->pos() + QPoint(step, step);
+  // It gives up size, down to what its controls need, before it hangs out of the visible
+  // part; where even that does not fit it goes back to the corner.
+  size = size.boundedTo(QSize(area.width() - at.x(), area.height() - at.y()))
+             .expandedTo(sub->minimumSizeHint());
+  if (at.x() + size.width() > area.width() || at.y() + size.height() > area.height())
+    at = QPoint(0, 0);
+  sub->setGeometry(QRect(at, size));
 }
 
 void TFrameForm::New1Click() {
@@ -192,7 +277,8 @@ void TFrameForm::Open1Click() {
         registry.ValueExists(DataPathValue)) {
       if (const auto path = registry.ReadString(DataPathValue)) {
         FOpenFileName = *path;
-        FOpenFilterIndex = ExtensionToFilterIndex(ExtractFileExt(ToBytes(QFileInfo(*path).fileName())));
+        FOpenFilterIndex =
+            ExtensionToFilterIndex(ExtractFileExt(ToBytes(QFileInfo(*path).fileName())));
       }  // a failed read has shown its error already
     }
   }
@@ -211,7 +297,8 @@ void TFrameForm::Open1Click() {
   FOpenFileName = chosen.fileName;
   {
     platform::TRegistry registry;
-    if (registry.OpenKey(ApplicationKey(), true)) registry.WriteString(DataPathValue, chosen.fileName);
+    if (registry.OpenKey(ApplicationKey(), true))
+      registry.WriteString(DataPathValue, chosen.fileName);
   }
   OpenFile(chosen.fileName);
 }
@@ -219,7 +306,33 @@ void TFrameForm::Open1Click() {
 void TFrameForm::Exit1Click() { close(); }
 
 void TFrameForm::Tile1Click() { FMdiArea->tileSubWindows(); }
-void TFrameForm::Cascade1Click() { FMdiArea->cascadeSubWindows(); }
+
+// One title bar apart, each window as large as the rest of the area allows, but never
+// smaller than its controls need.
+void TFrameForm::Cascade1Click() {
+  QList<QMdiSubWindow*> windows;
+  for (QMdiSubWindow* w : FMdiArea->subWindowList(QMdiArea::CreationOrder))
+    if (!w->isHidden() && !w->isMinimized()) windows << w;
+  if (windows.isEmpty()) return;
+  const QSize area = FMdiArea->viewport()->size();
+  const int step = CascadeStep(windows.first());
+  const int count = static_cast<int>(windows.size());
+  const QSize room = area - QSize(step, step) * (count - 1);
+  int i = 0;
+  for (QMdiSubWindow* w : windows) {
+    if (w->isMaximized()) w->showNormal();
+    const QSize size = room.expandedTo(w->minimumSizeHint());
+    QPoint at(step * i, step * i);
+    if (at.x() + size.width() > area.width() || at.y() + size.height() > area.height()) {
+      i = 0;  // no room left down the diagonal: start again at the corner
+      at = QPoint(0, 0);
+    }
+    w->setGeometry(QRect(at, size));
+    w->raise();
+    ++i;
+  }
+  FMdiArea->setActiveSubWindow(windows.last());
+}
 
 // Lines up the minimized document windows along the bottom of the frame.
 void TFrameForm::Arrangeicons1Click() {
@@ -238,18 +351,15 @@ void TFrameForm::About1Click() {
   if (AboutBox) AboutBox->exec();
 }
 
-void TFrameForm::UseColorMapFile1Click() { platform::ShowMessage("Color Maps not yet implemented", this); }
+void TFrameForm::UseColorMapFile1Click() {
+  platform::ShowMessage("Color Maps not yet implemented", this);
+}
 
 void TFrameForm::OpenCommandLine(const QStringList& parameters) {
-  QString text;
-  for (const QString& p : parameters) text += p + ' ';
-  QString upper = AsciiUpper(text);
-  for (qsizetype p = upper.indexOf(".LIN"); p >= 0; p = upper.indexOf(".LIN")) {
-    // The name up to and including ".LIN" and one character more, trimmed.
-    const QString name = text.left(p + 5).trimmed();
-    text.remove(0, p + 5);
-    upper.remove(0, p + 5);
-    if (!OpenFile(name)) break;  // the names after a failed one are not opened
+  // The shell has already split the line: one parameter is one name, blanks included.
+  for (const QString& name : parameters) {
+    if (name.isEmpty()) continue;
+    OpenFile(QFileInfo(name).absoluteFilePath());  // a failure is reported by the window
   }
 }
 
@@ -298,8 +408,13 @@ void TFrameForm::closeEvent(QCloseEvent* event) {
     form->ApproveClose();
     if (QMdiSubWindow* w = SubWindowOf(form)) w->close();
   }
+  // Stored as FormCreate restores it: the inner size, and the position of the outer frame
+  // (move() places the frame). The normal placement, also when the window is maximized.
   const QRect g = normalGeometry();
-  SaveFormPlacement(FrameKey, g.x(), g.y(), g.width(), g.height());
+  const QPoint outer =
+      g.topLeft() -
+      (windowState() == Qt::WindowNoState ? geometry().topLeft() - pos() : FNormalFrameOffset);
+  SaveFormPlacement(FrameKey, outer.x(), outer.y(), g.width(), g.height());
   SaveSettings();
   event->accept();
 }

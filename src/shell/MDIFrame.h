@@ -34,8 +34,8 @@ class TFrameForm : public QMainWindow, public TEditFormHost {
   void About1Click();
   void UseColorMapFile1Click();
 
-  // Opens every name that ends in ".LIN" (in any case) in the parameters joined with
-  // blanks; the names keep the case the user typed.
+  // Opens each parameter as one document, of whatever kind; a name that cannot be read is
+  // reported and the others still open.
   void OpenCommandLine(const QStringList& parameters);
   // Creates a document window and opens the file in it; nullptr when it could not be read.
   TEditForm* OpenFile(const QString& path);
@@ -46,6 +46,8 @@ class TFrameForm : public QMainWindow, public TEditFormHost {
 
   TEditForm* ActiveEditForm() const;
   QList<TEditForm*> EditForms() const;
+  // The open turtle windows of every document window, oldest first.
+  QList<QWidget*> TurtleForms() const;
   QMdiArea* MdiArea() const { return FMdiArea; }
   const QString& OpenDialogFileName() const { return FOpenFileName; }
   const QString& ColorMapFile() const { return FColorMapFile; }
@@ -60,6 +62,8 @@ class TFrameForm : public QMainWindow, public TEditFormHost {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void FormCreate();
@@ -67,12 +71,19 @@ class TFrameForm : public QMainWindow, public TEditFormHost {
   void MergeMenus();
   void FillWindowMenu();
   QMdiSubWindow* SubWindowOf(TEditForm* form) const;
+  // Puts a new document window inside the visible part of the area, one step below and to
+  // the right of the active one.
+  void PlaceNewSubWindow(QMdiSubWindow* sub);
+  void RememberFrameOffset();
 
   QMdiArea* FMdiArea;
   QString FOpenFileName;
   int FOpenFilterIndex = 1;
   QString FColorMapFile;
   QList<QAction*> FWindowListActions;
+  // Where the inner window sits in its frame while neither maximized nor minimized: a
+  // maximized window loses its borders, and its normal frame position is worked out with this.
+  QPoint FNormalFrameOffset;
 };
 
 }  // namespace ramiflor

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -9,20 +10,24 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
-#include <sys/stat.h>
+#include <QTextBlock>
+#include <algorithm>
+#include <functional>
 
 #include "documents/MDIEdit.h"
 #include "documents/ProgramEditor.h"
 #include "platform/Help.h"
 #include "platform/Registry.h"
-#include "platform/ScriptedDialogs.h"
 #include "platform/Screen.h"
+#include "platform/ScriptedDialogs.h"
 #include "platform/TUpDown.h"
+#include "render/FrmTurtle.h"
 #include "shell/LSystemTypes.h"
 #include "support/SystemLimits.h"
 #include "support/TestSupport.h"
@@ -95,6 +100,18 @@ class EditFormTest : public ::testing::Test {
     }
   }
 
+  // A key stroke as the user makes it. An access key presses its button and lets it go a
+  // moment later, as a click: the command runs once the button is up again.
+  void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::AltModifier) {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form_;
+    QTest::keyClick(target, key, modifiers);
+    const auto buttons = form_->findChildren<QPushButton*>();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      return std::none_of(buttons.begin(), buttons.end(),
+                          [](QPushButton* b) { return b->isDown(); });
+    }));
+  }
+
   FakeHost host_;
   TEditForm* form_ = nullptr;
   QString folder_;
@@ -111,9 +128,8 @@ TEST_F(EditFormTest, OpeningShowsTheFirstLSystemAndOnlyItsVerdict) {
   EXPECT_EQ(ListItems(), (QStringList{"Koch", "Broken", "Bush"}));
   EXPECT_EQ(form_->lblNrLSystems->text(), "(3)");
   EXPECT_EQ(form_->LSystemList->currentIndex(), 0);
-  EXPECT_EQ(form_->Editor->Lines(),
-            (StringList{"; plants", "Koch {", "  Dirs 6", "  Axiom F", "  F=F+F--F+F",
-                        "  #Iterations = 3", "}"}));
+  EXPECT_EQ(form_->Editor->Lines(), (StringList{"; plants", "Koch {", "  Dirs 6", "  Axiom F",
+                                                "  F=F+F--F+F", "  #Iterations = 3", "}"}));
   EXPECT_EQ(Errors(), "Koch compiles");
   EXPECT_EQ(form_->EditNrOfIterations->text(), "3");
   EXPECT_EQ(form_->UpDown1->Position(), 3);
@@ -136,16 +152,24 @@ TEST_F(EditFormTest, SelectingAnotherLSystemShowsAndChecksIt) {
   EXPECT_TRUE(form_->StatusPanel0->text().endsWith("Broken"));
 }
 
-TEST_F(EditFormTest, ScanProblemsAndDirectiveWarningsComeBeforeTheVerdictClearsThem) {
-  WriteFile(Path("bad.lin"), "A {\nDirs 4\nAxiom F\n#Colour red\n}\n; trailing\n");
-  // The verdict clears what the scan and the directives reported.
+// The verdict clears what the scan reported; the directives of the shown L-system are
+// reported again after it, wherever the check came from.
+TEST_F(EditFormTest, DirectiveWarningsFollowTheVerdict) {
+  WriteFile(Path("bad.lin"), "A {\nDirs 4\nAxiom F\n#Colour red\n#Iterations 5\n}\n; trailing\n");
   ASSERT_TRUE(form_->OpenDocument(Path("bad.lin")));
   EXPECT_EQ(Errors(), ": Error in line number 1 : Missing \"{\"");
   EXPECT_EQ(ListItems(), (QStringList{"A", "Bad Lsystem"}));
   EXPECT_EQ(form_->LSystemList->currentIndex(), 1);
-  form_->ClearErrors();
-  form_->LoadLSystem(0, false);
-  EXPECT_EQ(Errors(), "Warning: Unrecognized directive: COLOUR RED");
+  const QString verdictAndWarnings =
+      "A compiles\nWarning: Unrecognized directive: COLOUR RED\n"
+      "Warning: Invalid directive: #Iterations 5";
+  form_->LSystemList->setCurrentIndex(0);
+  form_->LSystemListChange(0);
+  EXPECT_EQ(Errors(), verdictAndWarnings);
+  Press(Qt::Key_S);
+  EXPECT_EQ(Errors(), verdictAndWarnings);
+  Open("first.lin", "A {\nDirs 4\nAxiom F\n#Colour red\n}\n");
+  EXPECT_EQ(Errors(), "A compiles\nWarning: Unrecognized directive: COLOUR RED");
 }
 
 TEST_F(EditFormTest, CommitPutsTheEditedBlockBackAndRescans) {
@@ -231,8 +255,8 @@ TEST_F(EditFormTest, AFailedSaveKeepsTheOldFileAndTheChanges) {
     EXPECT_EQ(ReadAll(path), "old text");
     EXPECT_EQ(more.Texts(DialogKind::Error).size(), 1);
   }
-  QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                     QFileDevice::ExeOwner);
+  QFile::setPermissions(folder_,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // A full disk: the save fails with the system's words, the file on the disk stays as it
@@ -294,7 +318,6 @@ TEST_F(EditFormTest, SaveAsFollowsTheChosenFilterAndRemembersThePath) {
 TEST_F(EditFormTest, UntitledNamesAreWrittenAtOnceButAskAgainNextTime) {
   form_->NewDocument();
   EXPECT_EQ(form_->windowTitle(), "Untitled.lin");
-  EXPECT_EQ(form_->LSystemList->count(), 0);
   test::ScriptedDialogs dialogs;
   dialogs.ChooseFile(Path("untitled2.lin"), 1);
   ASSERT_TRUE(form_->Save1Click());  // an untitled document goes to Save As
@@ -321,7 +344,7 @@ TEST_F(EditFormTest, CloseQueryAsksOnlyForChangesAndKeepsWhatWasNotSaved) {
     EXPECT_TRUE(form_->FormCloseQuery());
   }
   form_->NewDocument();
-  form_->SetDocumentChanged(true);
+  Type(" ; edited");
   {
     // Yes on an untitled document opens Save As; cancelling it keeps the window.
     test::ScriptedDialogs dialogs;
@@ -506,11 +529,18 @@ TEST_F(EditFormTest, FileMenuCommandsCommitThenGoToTheFrame) {
 }
 
 TEST_F(EditFormTest, HelpContextsCaptionsAndHints) {
-  const std::pair<QWidget*, int> contexts[] = {
-      {form_, 3},           {form_->LSystemList, 17}, {form_->btnRemove, 19},
-      {form_->btnSyntaxCheck, 23}, {form_->btnRun, 24}, {form_->Editor, 33},
-      {form_->btnClose, 44}, {form_->EditNrOfIterations, 54}, {form_->UpDown1, 54},
-      {form_->memoErrors, 55}, {form_->btnAddNew, 72}, {form_->lblNrLSystems, 3}};
+  const std::pair<QWidget*, int> contexts[] = {{form_, 3},
+                                               {form_->LSystemList, 17},
+                                               {form_->btnRemove, 19},
+                                               {form_->btnSyntaxCheck, 23},
+                                               {form_->btnRun, 24},
+                                               {form_->Editor, 33},
+                                               {form_->btnClose, 44},
+                                               {form_->EditNrOfIterations, 54},
+                                               {form_->UpDown1, 54},
+                                               {form_->memoErrors, 55},
+                                               {form_->btnAddNew, 72},
+                                               {form_->lblNrLSystems, 3}};
   for (const auto& [w, c] : contexts) EXPECT_EQ(platform::HelpContextFor(w), c);
   EXPECT_EQ(form_->btnRun->text(), "Run &Turtle");
   EXPECT_EQ(form_->btnRun->toolTip(), "Expand Lsystem in editor and send result to turtle");
@@ -545,6 +575,241 @@ TEST_F(EditFormTest, LayoutKeepsControlsAtTheBottomAndGivesTheEditorTheRest) {
   form_->resize(500, 800);
   QApplication::processEvents();
   EXPECT_EQ(form_->Editor->height(), editorHeight + 100);
+}
+
+// ---- Commands by keyboard -----------------------------------------------------------------
+
+// Only a mouse click takes the focus from the editor, and so commits; every command must see
+// the text as typed also when it comes by access key or shortcut, the focus still in the
+// editor. The edit adds a second L-system after Koch, which only a commit lists.
+TEST_F(EditFormTest, KeyboardCommandsActOnTheCommittedText) {
+  // The frame shows the window's menus in its menu bar; their shortcuts work through it.
+  auto* bar = new QMenuBar(form_);
+  bar->addMenu(form_->File1);
+  bar->addMenu(form_->Edit1);
+  bar->show();
+  const auto key = [this](Qt::Key k, Qt::KeyboardModifiers m = Qt::AltModifier) {
+    return [this, k, m] { Press(k, m); };
+  };
+  const auto fileMenu = [this](Qt::Key item) {
+    return [this, item] {
+      QTest::keyClick(form_->Editor, Qt::Key_F, Qt::AltModifier);
+      ASSERT_TRUE(form_->File1->isVisible());
+      QTest::keyClick(form_->File1, item);
+      EXPECT_FALSE(form_->File1->isVisible());
+      // The offscreen platform leaves the closed menu as its active window.
+      form_->activateWindow();
+    };
+  };
+  QSignalSpy closing(form_, &TEditForm::closeRequested);
+  const struct {
+    const char* command;
+    std::function<void()> press;
+    std::function<void(test::ScriptedDialogs&)> answers;
+    std::function<void()> check;
+  } cases[] = {
+      {"Add New", key(Qt::Key_A), {}, [&] { EXPECT_EQ(ListItems().last(), "New Lsystem"); }},
+      {"Remove",
+       key(Qt::Key_R),
+       {},
+       [&] {
+         EXPECT_EQ(ListItems(), (QStringList{"Second", "Broken", "Bush"}));
+       }},
+      {"Syntax Check", key(Qt::Key_S), {}, [&] { EXPECT_EQ(Errors(), "Koch compiles"); }},
+      {"Run Turtle",
+       key(Qt::Key_T),
+       {},
+       [&] {
+         const auto turtles = form_->findChildren<TTurtleForm*>();
+         EXPECT_EQ(turtles.size(), 1);
+         qDeleteAll(turtles);
+       }},
+      {"list",
+       [this] {
+         form_->LSystemList->setCurrentIndex(2);
+         form_->LSystemListChange(2);
+       },
+       {},
+       // The chosen Bush has moved one down; Koch got the edit.
+       [&] {
+         EXPECT_EQ(form_->LSystemList->currentText(), "Bush");
+         EXPECT_EQ(form_->Blocks()[1].front(), "Second {");
+       }},
+      {"Save",
+       key(Qt::Key_S, Qt::ControlModifier),
+       {},
+       [&] { EXPECT_TRUE(ReadAll(Path("keys.lin")).contains("Second {")); }},
+      {"Save As", fileMenu(Qt::Key_A),
+       [&](test::ScriptedDialogs& d) { d.ChooseFile(Path("as.lin"), 1); },
+       [&] { EXPECT_TRUE(ReadAll(Path("as.lin")).contains("Second {")); }},
+      {"Print",
+       key(Qt::Key_P, Qt::ControlModifier),
+       [&](test::ScriptedDialogs& d) { d.Yes().AcceptPrint(Path("all.pdf")); },
+       {}},
+      {"Close", key(Qt::Key_C), {}, [&] { EXPECT_EQ(closing.count(), 1); }},
+      {"New", key(Qt::Key_N, Qt::ControlModifier), {}, [&] { EXPECT_EQ(host_.news, 1); }},
+      {"Open", key(Qt::Key_O, Qt::ControlModifier), {}, [&] { EXPECT_EQ(host_.opens, 1); }},
+      {"Exit", fileMenu(Qt::Key_X), {}, [&] { EXPECT_EQ(host_.exits, 1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    closing.clear();
+    form_->activateWindow();  // the turtle window took it
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_));
+    Open("keys.lin", kDoc);
+    Type("\nSecond {\nDirs 4\nAxiom G\n}");
+    ASSERT_TRUE(form_->Editor->hasFocus());
+    {
+      test::ScriptedDialogs dialogs;
+      if (c.answers) c.answers(dialogs);
+      c.press();
+      QApplication::processEvents();
+    }
+    EXPECT_TRUE(ListItems().contains("Second"));
+    EXPECT_TRUE(form_->DocumentChanged() || c.command == std::string("Save") ||
+                c.command == std::string("Save As"));
+    if (c.check) c.check();
+  }
+}
+
+TEST_F(EditFormTest, ArrowKeysStepThroughTheListAndKeepTheFocusThere) {
+  Open("plants.lin", kDoc);
+  form_->LSystemList->setFocus();
+  QTest::keyClick(form_->LSystemList, Qt::Key_Down);
+  QTest::keyClick(form_->LSystemList, Qt::Key_Down);
+  EXPECT_EQ(form_->LSystemList->currentText(), "Bush");
+  EXPECT_TRUE(form_->LSystemList->hasFocus());
+  EXPECT_EQ(form_->Editor->Lines().front(), "Bush {");
+  EXPECT_EQ(Errors(), "Bush compiles");
+  QTest::keyClick(form_->LSystemList, Qt::Key_Up);
+  EXPECT_EQ(form_->Editor->Lines().front(), "Broken {");
+}
+
+// ---- Save As and existing files -----------------------------------------------------------
+
+// The question is about the file that will be written, after the kind's extension was added;
+// No leaves the document, its name and every file as they were.
+TEST_F(EditFormTest, SaveAsAsksBeforeReplacingTheFileItWillWrite) {
+  const struct {
+    const char* typed;
+    int filter;
+    const char* existing;
+    bool asked;  // about the written name
+    const char* written;
+  } cases[] = {
+      {"e2.lin", 2, "e2.lin.l", true, "e2.lin.l"}, {"e2.lin", 2, "e2.lin", false, "e2.lin.l"},
+      {"e3.l", 1, "e3.l.lin", true, "e3.l.lin"},   {"e4", 1, "e4.lin", true, "e4.lin"},
+      {"e5.lin", 1, "other.lin", false, "e5.lin"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const QString existing = Path(c.existing), written = Path(c.written);
+    WriteFile(existing, "old");
+    const QString original = Open("plants.lin", kDoc);
+    form_->SetDocumentChanged(true);
+    const QString question =
+        QDir::toNativeSeparators(written) + " already exists.\nDo you want to replace it?";
+    if (c.asked) {
+      test::ScriptedDialogs dialogs;
+      dialogs.ChooseFile(Path(c.typed), c.filter).No();
+      EXPECT_FALSE(form_->Saveas1Click());
+      EXPECT_FALSE(dialogs.Shown()[0].file.overwritePrompt);
+      EXPECT_EQ(dialogs.Texts(DialogKind::YesNo), QStringList{question});
+      EXPECT_EQ(ReadAll(existing), "old");
+      EXPECT_EQ(form_->DocumentPath(), original);
+      EXPECT_EQ(form_->DocumentKind(), dkNative);
+      EXPECT_TRUE(form_->DocumentChanged());
+      EXPECT_NE(host_.openName, written);
+    }
+    test::ScriptedDialogs dialogs;
+    dialogs.ChooseFile(Path(c.typed), c.filter);
+    if (c.asked) dialogs.Yes();
+    EXPECT_TRUE(form_->Saveas1Click());
+    EXPECT_EQ(dialogs.Texts(DialogKind::YesNo).size(), c.asked ? 1 : 0);
+    EXPECT_EQ(form_->DocumentPath(), written);
+    EXPECT_TRUE(ReadAll(written).startsWith("; plants\r\n"));
+    if (existing != written) {
+      EXPECT_EQ(ReadAll(existing), "old");
+    }
+    QFile::remove(existing);
+    QFile::remove(written);
+  }
+}
+
+// ---- Add New without the assistant ----------------------------------------------------------
+
+TEST_F(EditFormTest, AddNewWithoutTheAssistantAddsTheEmptyTemplateOfTheKind) {
+  const struct {
+    const char* file;
+    TBlock added;
+  } cases[] = {
+      {"plants.lin",
+       {"New Lsystem{", "   Dirs = ", "   Axiom = ", "   #Iterations = 3",
+        "   ;To Do: Define rules here:", "", "}"}},
+      {"plants.l",
+       {"New Lsystem{", "   Angle ", "   Axiom ", "   ;To Do: Define rules here:", "", "}"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Open(c.file, kDoc);  // Koch sets 3 iterations
+    Press(Qt::Key_A);
+    ASSERT_EQ(form_->Blocks().size(), 4u);
+    EXPECT_EQ(form_->Blocks().back(), c.added);
+    EXPECT_EQ(ListItems().last(), "New Lsystem");
+    EXPECT_EQ(form_->LSystemList->currentIndex(), 3);
+    EXPECT_EQ(form_->Editor->Lines(), c.added);
+    // The caret waits at the end of the axiom line, in the editor.
+    EXPECT_TRUE(form_->Editor->hasFocus());
+    EXPECT_EQ(form_->Editor->LineNr(), 3);
+    EXPECT_EQ(form_->Editor->textCursor().block().text(), QString::fromStdString(c.added[2]));
+    EXPECT_TRUE(form_->Editor->textCursor().atBlockEnd());
+    EXPECT_TRUE(form_->StatusPanel0->text().endsWith("New Lsystem"));
+    EXPECT_EQ(Errors(), "");
+    EXPECT_TRUE(form_->DocumentChanged());
+  }
+  // A new document starts with the template; untouched, it asks nothing when closed.
+  form_->NewDocument();
+  EXPECT_EQ(ListItems(), QStringList{"New Lsystem"});
+  EXPECT_TRUE(form_->FormCloseQuery());
+}
+
+// ---- Remove and changes that are none -------------------------------------------------------
+
+TEST_F(EditFormTest, AfterTheLastLSystemIsRemovedNothingSpeaksOfIt) {
+  Open("one.lin", "Only {\nDirs 4\nAxiom F\n}\n");
+  EXPECT_TRUE(form_->StatusPanel0->text().endsWith("Only"));
+  Press(Qt::Key_R);
+  EXPECT_TRUE(form_->StatusPanel0->text().endsWith("Unnamed"));
+  Press(Qt::Key_S);
+  EXPECT_FALSE(Errors().contains("Only"));
+  EXPECT_FALSE(form_->StatusPanel0->text().contains("Only"));
+}
+
+TEST_F(EditFormTest, AnEditUndoneByHandLeavesNothingToSave) {
+  // A document without L-systems, as a new one is when the assistant was cancelled.
+  Open("blank.lin", "\n\n");
+  ASSERT_TRUE(form_->Blocks().empty());
+  Type("x");
+  QTest::keyClick(form_->Editor, Qt::Key_Backspace);
+  form_->btnSyntaxCheck->setFocus();
+  EXPECT_TRUE(form_->Blocks().empty());
+  EXPECT_TRUE(form_->FormCloseQuery());  // no question
+
+  // A committed edit that the next commit takes back.
+  Open("plants.lin", kDoc);
+  const auto endOfFirstLine = [this] {
+    form_->Editor->setFocus();
+    form_->Editor->moveCursor(QTextCursor::Start);
+    form_->Editor->moveCursor(QTextCursor::EndOfLine);
+  };
+  endOfFirstLine();
+  QTest::keyClicks(form_->Editor, " ;x");
+  form_->btnSyntaxCheck->setFocus();
+  EXPECT_TRUE(form_->DocumentChanged());
+  endOfFirstLine();
+  for (int i = 0; i < 3; ++i) QTest::keyClick(form_->Editor, Qt::Key_Backspace);
+  form_->btnSyntaxCheck->setFocus();
+  EXPECT_TRUE(form_->FormCloseQuery());
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 
 #include "documents/MDIEdit.h"
 #include "documents/ProgramEditor.h"
+#include "platform/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
 namespace ramiflor {
@@ -196,15 +197,53 @@ TEST(ProgramEditorKeys, CtrlYWinsOverAWindowShortcut) {
   EXPECT_EQ(triggered.count(), 0);
 }
 
-TEST(ProgramEditorKeys, CharactersOutsideLatin1CannotBeTyped) {
-  TProgramEditor ed;
-  ed.show();
-  // a, €, é, z, as a keyboard with those keys would send them
-  for (const QString& c : {QStringLiteral("a"), QString::fromUtf8("\xE2\x82\xAC"),
-                           QString::fromUtf8("\xC3\xA9"), QStringLiteral("z")}) {
-    QTest::sendKeyEvent(QTest::Click, &ed, Qt::Key_unknown, c, Qt::NoModifier);
+// Characters the 8-bit document cannot hold are refused where they arrive, typed or pasted,
+// with a beep and a word naming the character; nothing becomes "?".
+TEST(ProgramEditorKeys, CharactersOutsideLatin1AreRefusedWithAWord) {
+  const QString euro = QString::fromUtf8("\xE2\x82\xAC"),
+                smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+  const struct {
+    const char* what;
+    QStringList typed;
+    QString pasted;
+    StringList lines;
+    QStringList messages;
+  } cases[] = {
+      {"typed",
+       {"a", euro, QString::fromUtf8("\xC3\xA9"), "z"},
+       {},
+       {"a\xE9z"},
+       {"\"" + euro + "\" (U+20AC) cannot be stored in a document: only Latin-1 characters can."}},
+      {"pasted",
+       {},
+       QString::fromUtf8("\xC3\xA9") + smile + "b",
+       {},
+       {"\"" + smile +
+        "\" (U+1F600) cannot be stored in a document: only Latin-1 characters can."}},
+      {"pasted Latin-1 with a line separator",
+       {},
+       QString::fromUtf8("\xC3\xA9") + QChar(QChar::LineSeparator) + u'b',
+       {"\xE9", "b"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    TProgramEditor ed;
+    ed.show();
+    test::ScriptedDialogs dialogs;
+    QSignalSpy refused(&ed, &TProgramEditor::textRefused);
+    for (const QString& key : c.typed)
+      QTest::sendKeyEvent(QTest::Click, &ed, Qt::Key_unknown, key, Qt::NoModifier);
+    if (!c.pasted.isEmpty()) {
+      QApplication::clipboard()->setText(c.pasted);
+      ed.paste();
+    }
+    EXPECT_EQ(ed.Lines(), c.lines) << c.what;
+    QStringList messages;
+    for (const auto& signal : refused) messages << signal.at(0).toString();
+    EXPECT_EQ(messages, c.messages) << c.what;
+    EXPECT_EQ(dialogs.Beeps(), c.messages.size()) << c.what;
+    EXPECT_EQ(ed.Modified(), !c.lines.empty()) << c.what;
   }
-  EXPECT_EQ(ed.Lines(), StringList{"a\xE9z"});
 }
 
 // ---- Caret line and column ----------------------------------------------------------------
@@ -360,17 +399,6 @@ TEST(ProgramEditorPaste, FollowsTheTabSize) {
   QApplication::clipboard()->setText(QStringLiteral("\tb"));
   ed.paste();
   EXPECT_EQ(Marked(ed), "a  b|");
-}
-
-TEST(ProgramEditorPaste, KeepsTheTextEightBit) {
-  TProgramEditor ed;
-  ed.show();
-  // é, €, an emoji (two UTF-16 units), a line separator, b
-  QApplication::clipboard()->setText(QString::fromUtf8("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80") +
-                                     QChar(QChar::LineSeparator) + u'b');
-  ed.paste();
-  EXPECT_EQ(ed.Lines(), (StringList{"\xE9??", "b"}));
-  EXPECT_EQ(ed.LineNr(), 2);
 }
 
 TEST(ProgramEditorPaste, ExpandAllTabsKeepsTheCaretInItsText) {
@@ -576,15 +604,6 @@ TEST(ProgramEditorLongLines, EditsNeverCutAndReadOnlyLastsOnlyWhileCut) {
   EXPECT_TRUE(ed.isReadOnly());
 }
 
-class NoHost : public TEditFormHost {
- public:
-  void New1Click() override {}
-  void Open1Click() override {}
-  void Exit1Click() override {}
-  void SetOpenDialogFileName(const QString&) override {}
-  bool UseAssistant() const override { return false; }
-};
-
 // In the document window: leaving the editor, choosing another L-system and coming back, and
 // the Edit menu all leave the document's line whole.
 TEST(ProgramEditorLongLines, TheDocumentKeepsTheWholeLine) {
@@ -597,7 +616,7 @@ TEST(ProgramEditorLongLines, TheDocumentKeepsTheWholeLine) {
         "Small {\r\n  Dirs 4\r\n  Axiom F\r\n}\r\n");
   }
   const TBlock big{"Big {", "  Dirs 4", "  Axiom F+F+F+F+F+F+F+F+F+F+F+F", "}"};
-  NoHost host;
+  TStandaloneHost host;
   TEditForm form(&host);
   form.Editor->SetLongLineLimit(20);
   form.show();

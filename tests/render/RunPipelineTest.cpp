@@ -29,15 +29,6 @@ namespace {
 
 using platform::DialogKind;
 
-class NoHost : public TEditFormHost {
- public:
-  void New1Click() override {}
-  void Open1Click() override {}
-  void Exit1Click() override {}
-  void SetOpenDialogFileName(const QString&) override {}
-  bool UseAssistant() const override { return false; }
-};
-
 const QByteArray kDocument =
     "Koch {\r\n  Dirs 6\r\n  Axiom F\r\n  F=F+F--F+F\r\n}\r\n"
     "Wide {\r\n  Dirs 60\r\n  Axiom F\r\n}\r\n"
@@ -86,7 +77,7 @@ class RunPipelineTest : public ::testing::Test {
   static bool DrawnOnce(TTurtleForm* t) { return t->DrawingsStarted() >= 1 && !t->PassRunning(); }
 
   test::ScopedSettings settings_;
-  NoHost host_;
+  TStandaloneHost host_;
   QPointer<TEditForm> form_;
 };
 

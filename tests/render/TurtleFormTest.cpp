@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QImageReader>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -12,6 +15,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "documents/MDIEdit.h"
 #include "platform/Cursor.h"
 #include "platform/Help.h"
 #include "platform/Registry.h"
@@ -130,6 +134,7 @@ TEST_F(TurtleFormTest, ANewWindowOpensWhereTheLastClosedAndAsLargeAsTheLastResiz
   TTurtleForm* third = Shown("F", 4);
   third->resize(560, 430);
   ASSERT_TRUE(QTest::qWaitFor([&] { return third->size() == QSize(560, 430); }));
+  third->hide();  // open at the stored spot, it would make the fourth step aside
   std::unique_ptr<TTurtleForm> fourth(Make("F", 4));
   EXPECT_EQ(QRect(fourth->pos(), fourth->size()), QRect(100, 120, 560, 430));
 }
@@ -272,11 +277,62 @@ TEST_F(TurtleFormPassTest, AResizeDuringAPassStopsItAndDrawsOnceMoreAtTheNewSize
   EXPECT_LT(linesAtEnd[0], 100000) << "the first pass stopped early";
   EXPECT_EQ(linesAtEnd[1], 100000);
   EXPECT_FALSE(saveDuringFirst);
-  EXPECT_TRUE(saveDuringSecond) << "a stopped pass that had no error enables Save";
+  EXPECT_FALSE(saveDuringSecond) << "a stopped pass leaves part of a picture";
   EXPECT_TRUE(form->buttonSave->isEnabled());
   const QSize size(form->Surface().Width(), form->Surface().Height());
   EXPECT_EQ(size, form->TurtleImage->size());
   EXPECT_EQ(form->Surface().Image(), Reference(commands_, 4, size));
+}
+
+// A save in the middle of a drawing that a new size restarted would write part of a picture:
+// Save waits for the whole drawing, and then writes it.
+TEST_F(TurtleFormPassTest, SaveWaitsForTheWholeDrawingThatANewSizeRestarted) {
+  const QString folder = test::ScratchFolder() + "/SaveWaitsForTheWholeDrawing";
+  QDir(folder).removeRecursively();
+  QDir().mkpath(folder);
+  const QString file = QDir::toNativeSeparators(folder + "/pic.bmp");
+  TTurtleForm* form = Make(commands_, 4);
+  ASSERT_TRUE(form->SizeDrawing());
+  // Every moment between the resize and the end of the second drawing: the end of the
+  // stopped pass, before the timer has drawn again, and the middle of the new drawing.
+  std::vector<std::string> enabledAt;
+  const auto tryToSave = [&](const char* when) {
+    if (form->buttonSave->isEnabled()) enabledAt.push_back(when);
+    QTest::mouseClick(form->buttonSave, Qt::LeftButton);
+    form->buttonSaveClick();
+  };
+  QObject::connect(form, &TTurtleForm::drawingEnded, form, [&] {
+    if (form->DrawingsStarted() == 1) tryToSave("the stopped pass has ended");
+  });
+  int firstPumpOfSecond = 0;
+  test::ScopedPump pump(
+      [&](int n) {
+        if (form->DrawingsStarted() == 1 && n == 20) form->resize(400, 300);
+        if (form->DrawingsStarted() == 2 && firstPumpOfSecond == 0) firstPumpOfSecond = n;
+        if (form->DrawingsStarted() == 2 && n == firstPumpOfSecond + 20)
+          tryToSave("in the middle of the new drawing");
+      },
+      kPeriod);
+  {
+    test::ScriptedDialogs dialogs;  // a save dialog now would be a fault of the script
+    form->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(form, 2); }, 20000));
+    EXPECT_TRUE(enabledAt.empty()) << enabledAt.front();
+    EXPECT_GT(firstPumpOfSecond, 0);
+    EXPECT_TRUE(dialogs.Shown().empty());
+    EXPECT_EQ(dialogs.Beeps(), 2) << "a refused call beeps; the disabled button takes no click";
+    EXPECT_FALSE(QFile::exists(file));
+  }
+  ASSERT_TRUE(form->PictureWhole());
+  ASSERT_TRUE(form->buttonSave->isEnabled());
+  test::ScriptedDialogs dialogs;
+  dialogs.ChooseFile(file, 1);
+  QTest::mouseClick(form->buttonSave, Qt::LeftButton);
+  const QImage read(file);
+  ASSERT_FALSE(read.isNull());
+  const QSize size(form->Surface().Width(), form->Surface().Height());
+  EXPECT_EQ(read.convertToFormat(QImage::Format_Grayscale8),
+            Reference(commands_, 4, size).convertToFormat(QImage::Format_Grayscale8));
 }
 
 // Counts the paints of the picture that show lines while the window's pass still runs,
@@ -572,6 +628,75 @@ TEST_F(TurtleFormSaveTest, TheProgressBarFollowsTheCopyThenTheEncoder) {
   EXPECT_EQ(values.back(), 0);
   EXPECT_FALSE(closeEnabled.front()) << "Close is disabled while the picture is copied";
   EXPECT_TRUE(form->btnClose->isEnabled());
+}
+
+// ---- A string cut at the expansion limit ------------------------------------------------------
+
+TEST_F(TurtleFormSaveTest, ATruncatedStringSaysSoInTheCaptionWhileSaveProposesTheTitle) {
+  EXPECT_EQ(TTurtleForm::TruncatedTitle("Koch(12)", 10000000),
+            "Koch(12) (first 10,000,000 characters of a longer string)");
+  EXPECT_EQ(TTurtleForm::TruncatedTitle("T(2)", 999),
+            "T(2) (first 999 characters of a longer string)");
+  TTurtleForm* form = Make("F+F", 4, "Koch(12)");
+  ASSERT_TRUE(form->SizeDrawing());
+  form->SetTruncated(9999997);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(form); }));
+  EXPECT_EQ(form->windowTitle(), "Koch(12) (first 9,999,997 characters of a longer string)");
+  test::ScriptedDialogs dialogs;
+  dialogs.CancelFile();
+  form->buttonSaveClick();
+  EXPECT_EQ(dialogs.Texts(DialogKind::Save), QStringList{"Koch(12)"});
+}
+
+// A run whose expansion stopped at the limit says so in the turtle window's caption and in
+// the document's error pane, without a box; a run within the limit says nothing of it.
+TEST_F(TurtleFormTest, ARunCutAtTheExpansionLimitSaysSoInTheWindowAndTheErrorPane) {
+  const QString folder = test::ScratchFolder() + "/truncated";
+  QDir().mkpath(folder);
+  QFile file(folder + "/koch.lin");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("Koch {\r\n  Dirs 6\r\n  Axiom F\r\n  F=F+F--F+F\r\n}\r\n");
+  file.close();
+  TStandaloneHost host;
+  auto* editor = new TEditForm(&host, owner_.get());
+  editor->show();
+  ASSERT_TRUE(editor->OpenDocument(file.fileName()));
+  // 4^n steps and the turns between them: 2388 characters after 5 iterations, 9556 after 6.
+  editor->LSystemEngine().SetMaxExpansion(5000);
+  const struct {
+    const char* iterations;
+    bool cut;
+  } cases[] = {{"5", false}, {"6", true}};
+  for (const auto& c : cases) {
+    test::ScriptedDialogs dialogs;
+    editor->LSystemList->setCurrentIndex(editor->LSystemList->findText("Koch"));
+    editor->EditNrOfIterations->setText(c.iterations);
+    editor->btnRunClick();
+    const QList<TTurtleForm*> windows =
+        editor->findChildren<TTurtleForm*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(windows.size(), 1) << c.iterations;
+    const std::size_t length = windows[0]->ExpandedString().size();
+    EXPECT_EQ(editor->LSystemEngine().Overflowed(), c.cut);
+    const QString title = QString("Koch(%1)").arg(c.iterations);
+    if (c.cut) {
+      ASSERT_GT(length, 4990u);
+      ASSERT_LE(length, 5000u);
+      const QString line = QString("%1 (first 4,%2 characters of a longer string)")
+                               .arg(title)
+                               .arg(length - 4000, 3, 10, QLatin1Char('0'));
+      EXPECT_EQ(windows[0]->windowTitle(), line);
+      EXPECT_EQ(editor->memoErrors->toPlainText(), "Koch compiles\n" + line);
+    } else {
+      EXPECT_EQ(length, 2388u);
+      EXPECT_EQ(windows[0]->windowTitle(), title);
+      EXPECT_EQ(editor->memoErrors->toPlainText(), "Koch compiles");
+    }
+    EXPECT_TRUE(dialogs.Shown().empty()) << c.iterations;
+    delete windows[0];
+  }
+  editor->ApproveClose();
+  delete editor;
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <memory>
 
@@ -14,7 +18,9 @@
 #include "documents/ProgramEditor.h"
 #include "platform/Help.h"
 #include "platform/Registry.h"
+#include "platform/Screen.h"
 #include "platform/ScriptedDialogs.h"
+#include "render/FrmTurtle.h"
 #include "shell/LSystemTypes.h"
 #include "shell/MDIFrame.h"
 #include "support/TestSupport.h"
@@ -57,50 +63,60 @@ class FrameTest : public ::testing::Test {
 
 TEST_F(FrameTest, DocumentMenusStandInPlaceOfTheFramesFileMenu) {
   TFrameForm frame;
-  EXPECT_EQ(MenuTitles(frame), (QStringList{"&File", "&Settings", "&Window", "&Help"}));
+  EXPECT_EQ(MenuTitles(frame), (QStringList{"&File", "Setti&ngs", "&Window", "&Help"}));
   TEditForm* form = frame.OpenFile(Write("a.lin"));
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(frame.ActiveEditForm(), form);
-  EXPECT_EQ(MenuTitles(frame), (QStringList{"&File", "&Edit", "&Settings", "&Window", "&Help"}));
+  EXPECT_EQ(MenuTitles(frame), (QStringList{"&File", "&Edit", "Setti&ngs", "&Window", "&Help"}));
   EXPECT_EQ(frame.menuBar()->actions()[0]->menu(), form->File1);
   form->ApproveClose();
   frame.MdiArea()->closeAllSubWindows();
   QApplication::processEvents();
-  EXPECT_EQ(MenuTitles(frame), (QStringList{"&File", "&Settings", "&Window", "&Help"}));
+  EXPECT_EQ(MenuTitles(frame), (QStringList{"&File", "Setti&ngs", "&Window", "&Help"}));
   EXPECT_FALSE(frame.ColorMap1->menuAction()->isVisible());
 }
 
-TEST_F(FrameTest, CommandLineNamesEndingInLinKeepTheirCase) {
-  Write("First.lin");
-  Write("Second.LIN");
-  Write("My Docs.lin");
-  Write("x.l y.lin");
+TEST_F(FrameTest, EachCommandLineParameterOpensOneDocumentAsNamed) {
+  QDir(folder_).mkpath("d.lines");
+  for (const char* name :
+       {"First.lin", "Second.LIN", "My Docs.lin", "x.l", "tree.ls", "notes.txt", "d.lines/Inner.L"})
+    Write(name);
+  const QString f = folder_ + "/";
   const struct {
     QStringList parameters;
-    QStringList captions;
+    QStringList paths;  // of the documents opened, in order
   } cases[] = {
       {{}, {}},
-      {{folder_ + "/First.lin", folder_ + "/Second.LIN"}, {"First.lin", "Second.LIN"}},
-      {{folder_ + "/My", "Docs.lin"}, {"My Docs.lin"}},  // a path with a blank, rejoined
-      {{folder_ + "/x.l", "y.lin"}, {"x.l y.lin"}},
-      {{folder_ + "/x.l"}, {}},
+      {{f + "First.lin", f + "Second.LIN"}, {f + "First.lin", f + "Second.LIN"}},
+      {{f + "My Docs.lin"}, {f + "My Docs.lin"}},
+      {{f + "x.l"}, {f + "x.l"}},
+      {{f + "tree.ls", f + "notes.txt"}, {f + "tree.ls", f + "notes.txt"}},
+      {{f + "d.lines/Inner.L"}, {f + "d.lines/Inner.L"}},
+      {{f + "d.lines/../x.l"}, {f + "x.l"}},
   };
   for (const auto& c : cases) {
     TFrameForm frame;
     frame.OpenCommandLine(c.parameters);
-    EXPECT_EQ(Captions(frame), c.captions) << c.parameters.join(' ').toStdString();
-    for (TEditForm* f : frame.EditForms()) f->ApproveClose();
+    QStringList paths;
+    for (TEditForm* form : frame.EditForms()) {
+      paths << QDir::cleanPath(QDir::fromNativeSeparators(form->DocumentPath()));
+      form->ApproveClose();
+    }
+    EXPECT_EQ(paths, c.paths) << c.parameters.join(" | ").toStdString();
   }
 }
 
-TEST_F(FrameTest, ACommandLineNameThatCannotBeReadStopsTheRest) {
+TEST_F(FrameTest, ACommandLineNameThatCannotBeReadIsReportedAndTheOthersOpen) {
+  const QString first = Write("first.l"), later = Write("later.ls");
   test::ScriptedDialogs dialogs;
   TFrameForm frame;
-  frame.OpenCommandLine({folder_ + "/missing.lin", Write("later.lin")});
+  frame.OpenCommandLine({first, folder_ + "/missing.lin", later});
   QApplication::processEvents();
   QApplication::processEvents();
-  EXPECT_TRUE(frame.EditForms().isEmpty());  // the failed window went, the later name never came
-  EXPECT_EQ(dialogs.Texts(DialogKind::Error).size(), 1);
+  EXPECT_EQ(Captions(frame), (QStringList{"first.l", "later.ls"}));  // the failed window went
+  ASSERT_EQ(dialogs.Texts(DialogKind::Error).size(), 1);
+  EXPECT_TRUE(dialogs.Texts(DialogKind::Error)[0].contains("missing.lin"));
+  for (TEditForm* form : frame.EditForms()) form->ApproveClose();
 }
 
 TEST_F(FrameTest, OpenStartsAtTheRememberedFileAndRemembersTheChosenOne) {
@@ -136,8 +152,10 @@ TEST_F(FrameTest, ClosingAsksEveryDocumentAndTheFirstRefusalKeepsThemAll) {
   auto frame = std::make_unique<TFrameForm>();
   TEditForm* a = frame->OpenFile(Write("a.lin"));
   TEditForm* b = frame->OpenFile(Write("b.lin"));
-  a->SetDocumentChanged(true);
-  b->SetDocumentChanged(true);
+  for (TEditForm* f : {a, b}) {  // a real change: one undone by hand would leave nothing to save
+    f->Editor->selectAll();
+    f->Editor->insertPlainText("A {\nDirs 4\nAxiom FF\n}\n");
+  }
   {
     test::ScriptedDialogs dialogs;
     dialogs.No().Cancel();
@@ -206,34 +224,164 @@ TEST_F(FrameTest, WindowMenuTileCascadeAndColorMaps) {
   for (TEditForm* f : frame.EditForms()) f->ApproveClose();
 }
 
-TEST_F(FrameTest, AccessKeysOpenTheMergedMenusFromTheEditor) {
+// Alt and a letter in the editor reaches exactly one thing: a menu of the merged bar or a
+// button of the document window.
+TEST_F(FrameTest, AccessKeysFromTheEditorReachTheMenusAndTheButtons) {
+  const struct {
+    Qt::Key key;
+    QMenu* TFrameForm::*frameMenu;
+    QMenu* TEditForm::*formMenu;
+    QPushButton* TEditForm::*button;
+  } cases[] = {
+      {Qt::Key_W, &TFrameForm::Window1, nullptr, nullptr},
+      {Qt::Key_N, &TFrameForm::Settings1, nullptr, nullptr},
+      {Qt::Key_H, &TFrameForm::Help1, nullptr, nullptr},
+      {Qt::Key_E, nullptr, &TEditForm::Edit1, nullptr},
+      {Qt::Key_S, nullptr, nullptr, &TEditForm::btnSyntaxCheck},
+  };
+  for (const auto& c : cases) {
+    const std::string name = QKeySequence(c.key | Qt::AltModifier).toString().toStdString();
+    TFrameForm frame;
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    TEditForm* form = frame.OpenFile(Write("a.lin"));
+    form->Editor->setFocus();
+    const QString before = form->Editor->toPlainText();
+    QMenu* shown = nullptr;
+    QPushButton* clicked = nullptr;
+    for (QMenu* m :
+         {frame.File1, form->File1, form->Edit1, frame.Settings1, frame.Window1, frame.Help1})
+      QObject::connect(m, &QMenu::aboutToShow, [&shown, m] {
+        shown = m;
+        QMetaObject::invokeMethod(m, &QMenu::close, Qt::QueuedConnection);
+      });
+    for (QPushButton* b : form->findChildren<QPushButton*>())
+      QObject::connect(b, &QPushButton::pressed, [&clicked, b] { clicked = b; });
+    QTest::keyClick(form->Editor, c.key, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(shown, c.frameMenu  ? frame.*c.frameMenu
+                     : c.formMenu ? form->*c.formMenu
+                                  : nullptr)
+        << name;
+    EXPECT_EQ(clicked, c.button ? form->*c.button : nullptr) << name;
+    EXPECT_EQ(form->Editor->toPlainText(), before) << name;  // the key typed nothing
+    form->ApproveClose();
+  }
+}
+
+TEST_F(FrameTest, NoTwoMenusOrControlsOfADocumentWindowShareAnAccessKey) {
   TFrameForm frame;
-  frame.show();
-  frame.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
   TEditForm* form = frame.OpenFile(Write("a.lin"));
-  form->Editor->setFocus();
-  const QString before = form->Editor->toPlainText();
-  bool shown = false;
-  QObject::connect(frame.Window1, &QMenu::aboutToShow, [&] {
-    shown = true;
-    QMetaObject::invokeMethod(frame.Window1, &QMenu::close, Qt::QueuedConnection);
-  });
-  QTest::keyClick(form->Editor, Qt::Key_W, Qt::AltModifier);
-  QApplication::processEvents();
-  EXPECT_TRUE(shown);
-  EXPECT_EQ(form->Editor->toPlainText(), before);  // the key typed nothing
+  QStringList texts;
+  for (QAction* a : frame.menuBar()->actions()) texts << a->text();
+  for (QPushButton* b : form->findChildren<QPushButton*>()) texts << b->text();
+  for (QLabel* l : form->findChildren<QLabel*>())
+    if (l->buddy()) texts << l->text();
+  QMap<QChar, QString> owner;
+  for (const QString& text : texts) {
+    const qsizetype amp = text.indexOf('&');
+    if (amp < 0 || amp + 1 >= text.size()) continue;
+    const QChar key = text[amp + 1].toUpper();
+    EXPECT_FALSE(owner.contains(key)) << text.toStdString() << " and " << owner[key].toStdString();
+    owner[key] = text;
+  }
   form->ApproveClose();
 }
 
-TEST_F(FrameTest, NewDocumentWithoutTheAssistantHasNoLSystem) {
+// Every control of a document window has the room it needs: nothing is cut off.
+void ExpectControlsFit(TEditForm& form) {
+  const QString name = form.windowTitle();
+  EXPECT_GE(form.groupBoxControls->width(), form.groupBoxControls->minimumSizeHint().width())
+      << name.toStdString();
+  EXPECT_TRUE(form.rect().contains(form.groupBoxControls->geometry())) << name.toStdString();
+  for (QPushButton* b : form.groupBoxControls->findChildren<QPushButton*>())
+    EXPECT_GE(b->width(), b->sizeHint().width())
+        << b->text().toStdString() << " in " << name.toStdString();
+}
+
+TEST_F(FrameTest, DocumentWindowsOpenInsideTheAreaAndKeepRoomForTheirControls) {
+  platform::SetScreenSizeForTesting(1280, 1024);
+  TFrameForm frame;
+  frame.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  for (const char* name : {"a.lin", "b.lin", "c.lin", "d.lin"}) frame.OpenFile(Write(name));
+  const QRect area(QPoint(0, 0), frame.MdiArea()->viewport()->size());
+  const auto windows = frame.MdiArea()->subWindowList(QMdiArea::CreationOrder);
+  ASSERT_EQ(windows.size(), 4);
+  for (QMdiSubWindow* w : windows) {
+    EXPECT_TRUE(area.contains(w->geometry())) << w->windowTitle().toStdString();
+    for (QMdiSubWindow* other : windows)
+      if (other != w) {
+        EXPECT_NE(w->pos(), other->pos());
+      }
+  }
+  for (const auto arrange : {&TFrameForm::Tile1Click, &TFrameForm::Cascade1Click}) {
+    (frame.*arrange)();
+    for (TEditForm* form : frame.EditForms()) ExpectControlsFit(*form);
+  }
+  // Cascaded, each window starts one step further down and stays in reach.
+  for (qsizetype i = 1; i < windows.size(); ++i) {
+    EXPECT_GT(windows[i]->y(), windows[i - 1]->y());
+    EXPECT_TRUE(area.contains(windows[i]->geometry().topLeft()));
+  }
+  for (TEditForm* f : frame.EditForms()) f->ApproveClose();
+  platform::ClearScreenSizeForTesting();
+}
+
+TEST_F(FrameTest, NewTurtleWindowsStepAsideAndTheWindowMenuBringsThemForward) {
+  platform::SetScreenSizeForTesting(1024, 768);
+  const struct {
+    const char* what;
+    bool storedInCorner;  // the last closed turtle window sat in the screen's corner
+  } cases[] = {{"centred", false}, {"bottom right", true}};
+  for (const auto& c : cases) {
+    platform::TRegistry().DeleteKey(ApplicationSubKey(TurtleFormKey));
+    if (c.storedInCorner) SaveFormPlacement(TurtleFormKey, 1024 - 547, 768 - 423, 547, 423);
+    TFrameForm frame;
+    frame.show();
+    TEditForm* form = frame.OpenFile(Write("a.lin"));
+    QList<TTurtleForm*> turtles;
+    for (int i = 0; i < 3; ++i) {
+      auto* t = new TTurtleForm(form);
+      t->SetTitle(QString("Turtle %1").arg(i));
+      t->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(t));
+      EXPECT_TRUE(QRect(0, 0, 1024, 768).contains(QRect(t->pos(), t->size())))
+          << c.what << " " << i;
+      for (TTurtleForm* open : turtles) EXPECT_NE(t->pos(), open->pos()) << c.what << " " << i;
+      turtles << t;
+    }
+    emit frame.Window1->aboutToShow();
+    QStringList items;
+    QAction* first = nullptr;
+    for (QAction* a : frame.Window1->actions()) {
+      if (a->isSeparator()) continue;
+      items << a->text();
+      if (a->text() == "&2 Turtle 0") first = a;
+    }
+    EXPECT_EQ(items, (QStringList{"&Tile", "&Cascade", "&Arrange icons", "&1 a.lin", "&2 Turtle 0",
+                                  "&3 Turtle 1", "&4 Turtle 2"}))
+        << c.what;
+    ASSERT_NE(first, nullptr);
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    first->trigger();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(turtles[0])) << c.what;
+    form->ApproveClose();
+  }
+  platform::ClearScreenSizeForTesting();
+}
+
+TEST_F(FrameTest, NewDocumentWithoutTheAssistantStartsWithTheEmptyTemplate) {
   TFrameForm frame;
   frame.UseAssistant1->setChecked(false);
   frame.New1Click();
   ASSERT_EQ(frame.EditForms().size(), 1);
   TEditForm* form = frame.EditForms()[0];
   EXPECT_EQ(form->windowTitle(), "Untitled.lin");
-  EXPECT_TRUE(form->Blocks().empty());
+  EXPECT_EQ(form->Names(), StringList{"New Lsystem"});
+  EXPECT_FALSE(form->DocumentChanged());
   form->ApproveClose();
 }
 
