@@ -165,6 +165,10 @@ TEditForm::TEditForm(TEditFormHost* host, QWidget* parent) : QWidget(parent), FH
   }
   btnAddNew = Button("&Add New", "Add new Lsystem to document", groupBoxControls);
   btnRemove = Button("&Remove", "Delete Lsystem in editor", groupBoxControls);
+  // A click must not take the focus from the editor first: leaving an emptied editor commits
+  // it, and that commit is a removal by itself, so the click would remove a second L-system.
+  // Without the focus change, Remove itself commits and removes once.
+  btnRemove->setFocusPolicy(Qt::TabFocus);
   btnClose = Button("&Close", "Close this Lsystem document", groupBoxControls);
 
   auto* grid = new QGridLayout(groupBoxControls);

@@ -200,6 +200,17 @@ TEST_F(EditFormTest, CommittingAnEmptiedEditorRemovesTheLSystem) {
   EXPECT_TRUE(form_->DocumentChanged());
 }
 
+// Emptying the editor and clicking Remove removes that one L-system, not the next one too.
+TEST_F(EditFormTest, RemoveClickedAfterEmptyingTheEditorRemovesOnlyOne) {
+  Open("plants.lin", kDoc);
+  form_->Editor->setFocus();
+  form_->Editor->selectAll();
+  QTest::keyClick(form_->Editor, Qt::Key_Delete);
+  QTest::mouseClick(form_->btnRemove, Qt::LeftButton);
+  EXPECT_EQ(ListItems(), (QStringList{"Broken", "Bush"}));
+  EXPECT_TRUE(form_->Editor->toPlainText().startsWith("Broken {"));
+}
+
 TEST_F(EditFormTest, RemoveTheOnlyOrOneOfSeveral) {
   Open("plants.lin", kDoc);
   form_->LSystemList->setCurrentIndex(2);
