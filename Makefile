@@ -4,7 +4,7 @@ MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench fuzz format clean
+.PHONY: all deps configure build run test bench fuzz format check-format check-layers clean
 
 all: build
 
@@ -41,6 +41,14 @@ fuzz: deps
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+# Fails when a source file differs from what `make format` would make of it.
+check-format: deps
+	@clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h') && echo "check-format: every file is formatted"
+
+# Fails when a source folder includes one above it or in a circle.
+check-layers:
+	@sh scripts/check-layers
 
 clean:
 	@rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench $(BUILD_DIR)-fuzz

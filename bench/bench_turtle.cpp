@@ -5,7 +5,7 @@
 #include <map>
 
 #include "engine/LSystem.h"
-#include "render/PictureSurface.h"
+#include "pictures/PictureSurface.h"
 #include "turtle/Turtle.h"
 
 namespace {

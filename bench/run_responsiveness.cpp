@@ -29,7 +29,7 @@
 #include "platform/QtMessagePump.h"
 #include "render/FrmTurtle.h"
 #include "render/frmShowProgress.h"
-#include "shell/LSystemTypes.h"
+#include "settings/LSystemTypes.h"
 
 namespace {
 

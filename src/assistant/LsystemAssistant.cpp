@@ -12,15 +12,14 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QValidator>
-#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <new>
 #include <optional>
 
 #include "assistant/PreviewBox.h"
-#include "documents/LSystemUtils.h"
 #include "engine/TextUtils.h"
+#include "model/LSystemUtils.h"
 #include "platform/Dialogs.h"
 #include "platform/Help.h"
 #include "platform/Latin1Text.h"
@@ -28,8 +27,6 @@
 #include "platform/TUpDown.h"
 
 namespace ramiflor {
-
-TfrmLsystemAssistant* frmLsystemAssistant = nullptr;
 
 namespace {
 
@@ -42,22 +39,10 @@ constexpr int kDefaultDirections = 3;
 
 const QString kRuleSeparator = QStringLiteral(" = ");
 
-TfrmLsystemAssistant::ExecuteHook gExecuteHook;
-bool gPreviewFailure = false;
-
-std::string Bytes(const QString& s) {
-  const QByteArray b = s.toLatin1();
-  return std::string(b.constData(), static_cast<std::size_t>(b.size()));
-}
-
-QString FromBytes(std::string_view s) {
-  return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 // The number a field holds: optional leading blanks, an optional sign, then digits (or "$"
 // and hexadecimal digits) up to the end, within 32 bits.
 std::optional<std::int32_t> FieldNumber(const QLineEdit* field) {
-  return ReadInteger(Bytes(field->text()));
+  return ReadInteger(ToBytes(field->text()));
 }
 
 void SetHint(QWidget* widget, const QString& hint) {
@@ -133,7 +118,7 @@ T* TfrmLsystemAssistant::Control(T* control) {
   return control;
 }
 
-TfrmLsystemAssistant::TfrmLsystemAssistant(QWidget* parent)
+TfrmLsystemAssistant::TfrmLsystemAssistant(QWidget* parent, TPreviewMaker makePreview)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setWindowTitle(QStringLiteral("Lsystem Assistant"));
@@ -142,13 +127,11 @@ TfrmLsystemAssistant::TfrmLsystemAssistant(QWidget* parent)
   setFont(font);
   CreateControls();
   SetTabOrder();
-  FormCreate();
+  FormCreate(makePreview);
   ConnectHandlers();
 }
 
-TfrmLsystemAssistant::~TfrmLsystemAssistant() {
-  if (frmLsystemAssistant == this) frmLsystemAssistant = nullptr;
-}
+TfrmLsystemAssistant::~TfrmLsystemAssistant() = default;
 
 void TfrmLsystemAssistant::CreateControls() {
   const QFont plain = font();
@@ -330,7 +313,7 @@ void TfrmLsystemAssistant::SetTabOrder() {
   for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
-void TfrmLsystemAssistant::FormCreate() {
+void TfrmLsystemAssistant::FormCreate(const TPreviewMaker& makePreview) {
   FillKindComboBox(ComboBoxLsystemType);
   ComboBoxLsystemType->setCurrentIndex(0);
 
@@ -351,7 +334,7 @@ void TfrmLsystemAssistant::FormCreate() {
   const int screenHeight = platform::ScreenHeight();
   move(screenWidth / 2 - width() / 2, screenHeight / 2 - height() / 2);
 
-  CreatePreviews();
+  CreatePreviews(makePreview);
   GuardOneLineFields();
 }
 
@@ -413,11 +396,12 @@ void TfrmLsystemAssistant::ScaleToScreen() {
 }
 
 // Each preview fills its panel inside the panel's bevel, at the size the panel has now.
-void TfrmLsystemAssistant::CreatePreviews() {
-  const auto make = [](QFrame* panel) {
+void TfrmLsystemAssistant::CreatePreviews(const TPreviewMaker& makePreview) {
+  const auto make = [&makePreview](QFrame* panel) {
     const QRect inside = panel->contentsRect();
-    auto* box = new TPreviewBox(gPreviewFailure ? 0 : inside.width(),
-                                gPreviewFailure ? 0 : inside.height(), panel);
+    auto* box = makePreview ? makePreview(inside.width(), inside.height(), panel)
+                            : new TPreviewBox(inside.width(), inside.height(), panel);
+    if (!box) return static_cast<TPreviewBox*>(nullptr);
     box->move(inside.topLeft());
     if (box->Ok()) return box;
     delete box;
@@ -463,36 +447,12 @@ void TfrmLsystemAssistant::ConnectHandlers() {
 
 // ---- Showing and closing ---------------------------------------------------------------------
 
-void TfrmLsystemAssistant::SetExecuteHookForTesting(ExecuteHook hook) {
-  gExecuteHook = std::move(hook);
-}
-
-void TfrmLsystemAssistant::SetPreviewFailureForTesting(bool fail) { gPreviewFailure = fail; }
-
 void TfrmLsystemAssistant::Execute(QWidget* parent) {
   if (isVisible()) return;
   // The reset belongs to each showing, not to each activation: a message box of the dialog's
   // own hands the activation back and must not empty the fields.
   FormActivate();
-  if (gExecuteHook) {
-    show();
-    activateWindow();
-    // Let the window system's news of the last hiding and of this showing arrive, so the
-    // hook finds the dialog active and its focus changes real.
-    QCoreApplication::processEvents();
-    const ExecuteHook hook = gExecuteHook;  // the hook may replace itself
-    hook(*this);
-    if (isVisible()) reject();
-    QCoreApplication::processEvents();
-    return;
-  }
-  QWidget* owner = parent ? parent->window() : QApplication::activeWindow();
-  if (owner && owner != this) {
-    winId();
-    if (QWindow* window = windowHandle()) window->setTransientParent(owner->windowHandle());
-  }
-  setWindowModality(Qt::ApplicationModal);
-  exec();
+  platform::ExecuteModal(*this, parent);
 }
 
 void TfrmLsystemAssistant::FormActivate() {
@@ -545,7 +505,7 @@ void TfrmLsystemAssistant::keyPressEvent(QKeyEvent* event) {
 
 QString TfrmLsystemAssistant::Answer(const QLineEdit* field) const {
   if (FCancelled) return {};
-  return FromBytes(Trim(Bytes(field->text())));
+  return FromBytes(Trim(ToBytes(field->text())));
 }
 
 int TfrmLsystemAssistant::GetLSystemType() const { return ComboBoxLsystemType->currentIndex(); }
@@ -553,6 +513,19 @@ QString TfrmLsystemAssistant::GetLSystemName() const { return Answer(EditName); 
 QString TfrmLsystemAssistant::GetDirections() const { return Answer(EditNumberOfDirections); }
 QString TfrmLsystemAssistant::GetIterations() const { return Answer(EditNumberofIterations); }
 QString TfrmLsystemAssistant::GetAxiom() const { return Answer(EditAxiom); }
+
+std::optional<TNewLSystem> TfrmLsystemAssistant::AskNewLSystem(QWidget* parent) {
+  Execute(parent);
+  if (Cancelled()) return std::nullopt;
+  TNewLSystem answer;
+  answer.kind = GetLSystemType() == 1 ? dkFractInt : dkNative;
+  answer.name = ToBytes(GetLSystemName());
+  answer.directions = ToBytes(GetDirections());
+  answer.iterations = ToBytes(GetIterations());
+  answer.axiom = ToBytes(GetAxiom());
+  for (const QString& rule : GetRuleList()) answer.rules.push_back(ToBytes(rule));
+  return answer;
+}
 
 QStringList TfrmLsystemAssistant::GetRuleList() const {
   QStringList rules;
@@ -595,8 +568,8 @@ void TfrmLsystemAssistant::EditNumberOfDirectionsChange() {
     return;
   }
   DrawPreview(AnglePolygon(*directions), AngleTurtle);
-  DrawPreview(Bytes(EditAxiom->text()), AxiomTurtle);
-  if (!PanelEditRule->isHidden()) DrawPreview(Bytes(EditSuccessor->text()), RuleTurtle);
+  DrawPreview(ToBytes(EditAxiom->text()), AxiomTurtle);
+  if (!PanelEditRule->isHidden()) DrawPreview(ToBytes(EditSuccessor->text()), RuleTurtle);
 }
 
 void TfrmLsystemAssistant::EditNumberOfDirectionsEnter(QLineEdit* field) { field->selectAll(); }
@@ -632,7 +605,9 @@ void TfrmLsystemAssistant::EditNumberofIterationsExit() {
                     QStringLiteral("Warning: Number of iterations not numeric"));
 }
 
-void TfrmLsystemAssistant::EditAxiomChange() { DrawPreview(Bytes(EditAxiom->text()), AxiomTurtle); }
+void TfrmLsystemAssistant::EditAxiomChange() {
+  DrawPreview(ToBytes(EditAxiom->text()), AxiomTurtle);
+}
 
 bool TfrmLsystemAssistant::eventFilter(QObject* watched, QEvent* event) {
   auto* field = qobject_cast<QLineEdit*>(watched);
@@ -739,7 +714,7 @@ void TfrmLsystemAssistant::EditPredecessorChange() {
 }
 
 void TfrmLsystemAssistant::EditSuccessorChange() {
-  DrawPreview(Bytes(EditSuccessor->text()), RuleTurtle);
+  DrawPreview(ToBytes(EditSuccessor->text()), RuleTurtle);
 }
 
 void TfrmLsystemAssistant::ButtonOKRuleClick() {

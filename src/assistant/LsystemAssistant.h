@@ -6,33 +6,32 @@
 // itself: when it closes with OK, the editor window's Add New reads the answers through the
 // queries below and builds the L-system in the syntax of the chosen kind.
 //
-// One instance lives for the whole run (frmLsystemAssistant, made by main()); every showing
+// One instance lives for the whole run (made by main(), handed to the frame); every showing
 // empties the name, the axiom and the rules and sets the directions back to 3, while the kind
 // and the number of iterations keep their values from the previous use.
 //
-//   frmLsystemAssistant->Execute(this);
-//   if (!frmLsystemAssistant->Cancelled()) { ... GetLSystemType(), GetDirections() ... }
+//   if (const auto answer = assistant->AskNewLSystem(this)) { ... answer->kind, answer->name ... }
 //
-// Test seam: SetExecuteHookForTesting installs a function that stands in for the modal loop.
-// While one is installed, Execute resets the dialog as a showing does (which redraws the
-// previews), shows it without a modal loop (pending events processed, so it is normally
-// active by then; QTest::qWaitForWindowActive makes sure), calls the hook with the dialog
-// and closes the dialog as Cancel does if the hook left it open. The hook drives the real
-// widgets (types into the fields, clicks OK or Cancel), so no test ever blocks:
+// It is shown through platform::ExecuteModal, so a test works it through a
+// platform::ModalDriver: the steps drive the real widgets (type into the fields, click OK or
+// Cancel), and no test ever blocks:
 //
-//   TfrmLsystemAssistant::SetExecuteHookForTesting([](TfrmLsystemAssistant& d) {
-//     QTest::keyClicks(d.EditName, "Koch");
-//     QTest::mouseClick(d.ButtonOK, Qt::LeftButton);
+//   platform::ModalDriver driver([](QDialog& d) {
+//     auto& assistant = static_cast<TfrmLsystemAssistant&>(d);
+//     QTest::keyClicks(assistant.EditName, "Koch");
+//     QTest::mouseClick(assistant.ButtonOK, Qt::LeftButton);
 //   });
 //   ... run Add New ...
-//   TfrmLsystemAssistant::SetExecuteHookForTesting({});
 
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "model/LSystemUtils.h"
 
 class QComboBox;
 class QFrame;
@@ -57,7 +56,12 @@ void FillKindComboBox(QComboBox* box);
 class TfrmLsystemAssistant : public QDialog {
   Q_OBJECT
  public:
-  explicit TfrmLsystemAssistant(QWidget* parent = nullptr);
+  // Makes the picture of one preview at the given size as a child of its panel; the default
+  // makes a TPreviewBox of that size. Should one of them not be Ok() (its picture could not
+  // be made, as when memory runs out), the previews are left out and the dialog says so.
+  using TPreviewMaker = std::function<TPreviewBox*(int width, int height, QWidget* panel)>;
+
+  explicit TfrmLsystemAssistant(QWidget* parent = nullptr, TPreviewMaker makePreview = {});
   ~TfrmLsystemAssistant() override;
 
   // Resets the fields and shows the dialog modally over parent's window (or over the
@@ -67,6 +71,9 @@ class TfrmLsystemAssistant : public QDialog {
   // ---- Answers ---------------------------------------------------------------------------
   // True unless the dialog was left through OK (set by every showing, cleared by OK).
   bool Cancelled() const { return FCancelled; }
+  // Execute, and the answers as a new L-system of the chosen kind (the native kind when the
+  // type box has no selection); nothing when the user cancelled.
+  std::optional<TNewLSystem> AskNewLSystem(QWidget* parent);
   // The selected item of the type box: 0 the native kind, 1 FractInt, -1 none.
   int GetLSystemType() const;
   // The fields' texts without the characters of codes 0 to 32 at either end; empty when
@@ -148,22 +155,15 @@ class TfrmLsystemAssistant : public QDialog {
   TPreviewBox* AngleTurtle = nullptr;
   TPreviewBox* RuleTurtle = nullptr;
 
-  // ---- Test seams ----------------------------------------------------------------------------
-  using ExecuteHook = std::function<void(TfrmLsystemAssistant&)>;
-  // See the top of this file; an empty function removes the hook.
-  static void SetExecuteHookForTesting(ExecuteHook hook);
-  // While set, dialogs made afterwards fail to make their previews, as when memory runs out.
-  static void SetPreviewFailureForTesting(bool fail);
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void CreateControls();
-  void FormCreate();
+  void FormCreate(const TPreviewMaker& makePreview);
   void ScaleToScreen();
-  void CreatePreviews();
+  void CreatePreviews(const TPreviewMaker& makePreview);
   void ConnectHandlers();
   void SetTabOrder();
   // The line of the rule list that is selected, -1 when none.
@@ -184,7 +184,5 @@ class TfrmLsystemAssistant : public QDialog {
   bool FCancelled = true;
   std::vector<QWidget*> FControls;  // every designed control, in creation order
 };
-
-extern TfrmLsystemAssistant* frmLsystemAssistant;
 
 }  // namespace ramiflor

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <string>
 
-#include "render/PictureSurface.h"
+#include "pictures/PictureSurface.h"
 #include "turtle/Turtle.h"
 
 namespace ramiflor {

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "documents/LSystemUtils.h"
 #include "engine/LSystem.h"
-#include "platform/Files.h"
-#include "render/PictureSurface.h"
-#include "render/PictureWriters.h"
+#include "model/LSystemUtils.h"
+#include "pictures/PictureSurface.h"
+#include "pictures/PictureWriters.h"
+#include "system/Files.h"
 #include "turtle/Turtle.h"
 
 #ifndef RAMIFLOR_VERSION

@@ -1,7 +1,7 @@
 #include <iostream>
 
 #include "cli/Cli.h"
-#include "platform/Files.h"
+#include "system/Files.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);

@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -26,15 +27,14 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "assistant/LsystemAssistant.h"
 #include "documents/ProgramEditor.h"
 #include "platform/Dialogs.h"
-#include "platform/Files.h"
 #include "platform/Help.h"
 #include "platform/Registry.h"
 #include "platform/Screen.h"
 #include "platform/TUpDown.h"
-#include "shell/LSystemTypes.h"
+#include "settings/LSystemTypes.h"
+#include "system/Files.h"
 
 namespace ramiflor {
 
@@ -92,21 +92,19 @@ class TLSystemListBox : public QComboBox {
 
 TEditForm::TEditForm(TEditFormHost* host, QWidget* parent) : QWidget(parent), FHost(host) {
   setAttribute(Qt::WA_DeleteOnClose);
+  CreateControls();
+  CreateMenus();
+  ConnectHandlers();
+  FormCreate();
+}
 
+void TEditForm::CreateControls() {
   Editor = new TProgramEditor(this);
   Editor->setToolTip("Edit Lsystem");
   Editor->setStatusTip("Edit Lsystem");
   Editor->setLineWrapMode(QPlainTextEdit::NoWrap);
   Editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  {
-    QFont font("Courier");
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    font.setPixelSize(11);
-    if (!QFontInfo(font).fixedPitch()) font.setFamily("Monospace");
-    Editor->setFont(font);
-  }
   Editor->SetTabSize(3);
 
   memoErrors = new QPlainTextEdit(this);
@@ -190,8 +188,10 @@ TEditForm::TEditForm(TEditFormHost* host, QWidget* parent) : QWidget(parent), FH
   StatusPanel1->setMinimumWidth(50);
   StatusBar1->addWidget(StatusPanel0, 6);
   StatusBar1->addWidget(StatusPanel1, 1);
+}
 
-  // Menus: the frame shows them in its menu bar while this window is active.
+// The frame shows these menus in its menu bar while this window is active.
+void TEditForm::CreateMenus() {
   File1 = new QMenu("&File", this);
   New1 = MenuItem(File1, "&New", QKeySequence("Ctrl+N"));
   Open1 = MenuItem(File1, "&Open...", QKeySequence("Ctrl+O"));
@@ -216,7 +216,9 @@ TEditForm::TEditForm(TEditFormHost* host, QWidget* parent) : QWidget(parent), FH
   // The editor handles its own clipboard keys; the menu's shortcuts serve the rest of the
   // window and show the keys in the menu.
   for (QAction* a : {Cut1, Copy1, Paste1, Selectall1}) a->setShortcutContext(Qt::WidgetShortcut);
+}
 
+void TEditForm::ConnectHandlers() {
   connect(New1, &QAction::triggered, this, [this] {
     CommitIfModified();
     if (FHost) FHost->New1Click();
@@ -263,8 +265,6 @@ TEditForm::TEditForm(TEditFormHost* host, QWidget* parent) : QWidget(parent), FH
   ConnectRun();
   connect(btnAddNew, &QPushButton::clicked, this, &TEditForm::btnAddNewClick);
   connect(btnRemove, &QPushButton::clicked, this, &TEditForm::btnRemoveClick);
-
-  FormCreate();
 }
 
 TEditForm::~TEditForm() = default;
@@ -513,20 +513,16 @@ void TEditForm::AddDirectiveWarnings() {
 void TEditForm::btnAddNewClick() {
   CommitIfModified();
   ClearErrors();
-  TfrmLsystemAssistant* assistant = frmLsystemAssistant;
-  if ((FHost && !FHost->UseAssistant()) || !assistant) {
+  if (!FHost || !FHost->UseAssistant()) {
     InsertEmptyTemplate();
     return;
   }
-  assistant->Execute(this);
-  if (assistant->Cancelled()) return;
-  // A type box without a selection writes the native kind.
-  const TDocumentKind kind = assistant->GetLSystemType() == 1 ? dkFractInt : dkNative;
-  SetDocumentKind(kind);
-  StringList rules;
-  for (const QString& r : assistant->GetRuleList()) rules.push_back(ToBytes(r));
-  InsertNewLSystem(kind, ToBytes(assistant->GetLSystemName()), ToBytes(assistant->GetDirections()),
-                   ToBytes(assistant->GetIterations()), ToBytes(assistant->GetAxiom()), rules);
+  const QPointer<TEditForm> self(this);
+  const std::optional<TNewLSystem> answer = FHost->AskNewLSystem(this);
+  if (!self || !answer) return;
+  SetDocumentKind(answer->kind);
+  InsertNewLSystem(answer->kind, answer->name, answer->directions, answer->iterations,
+                   answer->axiom, answer->rules);
   UpdateStatus();
 }
 
@@ -622,7 +618,7 @@ void TEditForm::NewDocument() {
   FShownIndex = -1;
   UpdateLSystemCount();
   MarkContentSaved();
-  const bool assisted = (!FHost || FHost->UseAssistant()) && frmLsystemAssistant;
+  const bool assisted = FHost && FHost->UseAssistant();
   btnAddNewClick();
   // The bare template is nothing the user wrote: closing it at once asks nothing.
   if (!assisted) {
@@ -870,22 +866,14 @@ void TEditForm::PrintLines(QPrinter& printer, const StringList& lines) {
   if (!ok) platform::ShowErrorMessage("Printing failed: a new page could not be started", this);
 }
 
-void TEditForm::BeginBusy() {
-  FBusy = true;
-  File1->setEnabled(false);
-  Edit1->setEnabled(false);
+// Busy while a run works: every command of the window is off, and the window refuses to close.
+void TEditForm::SetBusy(bool busy) {
+  FBusy = busy;
+  File1->setEnabled(!busy);
+  Edit1->setEnabled(!busy);
   for (QWidget* w : {static_cast<QWidget*>(Editor), static_cast<QWidget*>(memoErrors),
                      static_cast<QWidget*>(groupBoxControls), static_cast<QWidget*>(StatusBar1)})
-    w->setEnabled(false);
-}
-
-void TEditForm::EndBusy() {
-  FBusy = false;
-  File1->setEnabled(true);
-  Edit1->setEnabled(true);
-  for (QWidget* w : {static_cast<QWidget*>(Editor), static_cast<QWidget*>(memoErrors),
-                     static_cast<QWidget*>(groupBoxControls), static_cast<QWidget*>(StatusBar1)})
-    w->setEnabled(true);
+    w->setEnabled(!busy);
 }
 
 }  // namespace ramiflor

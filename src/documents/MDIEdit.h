@@ -9,8 +9,10 @@
 #include <functional>
 #include <memory>
 
-#include "documents/LSystemUtils.h"
+#include "documents/EditFormHost.h"
 #include "engine/LSystem.h"
+#include "model/LSystemUtils.h"
+#include "platform/Latin1Text.h"
 
 class QAction;
 class QComboBox;
@@ -31,30 +33,6 @@ class TProgramEditor;
 namespace platform {
 class TUpDown;
 }
-
-// What a document window asks of the frame that holds it.
-class TEditFormHost {
- public:
-  virtual ~TEditFormHost() = default;
-  virtual void New1Click() = 0;
-  virtual void Open1Click() = 0;
-  virtual void Exit1Click() = 0;
-  // The next File > Open starts at this file.
-  virtual void SetOpenDialogFileName(const QString& fileName) = 0;
-  // The frame's Use Assistant option.
-  virtual bool UseAssistant() const = 0;
-};
-
-// The host of a document window that stands alone, outside any frame (benchmarks, tests):
-// the frame's commands do nothing and the assistant is not used.
-class TStandaloneHost final : public TEditFormHost {
- public:
-  void New1Click() override {}
-  void Open1Click() override {}
-  void Exit1Click() override {}
-  void SetOpenDialogFileName(const QString&) override {}
-  bool UseAssistant() const override { return false; }
-};
 
 // Save As has just chosen a name beginning with "UNTITLED": the Save that follows writes
 // instead of asking again. Program-wide, as in the window's File menu.
@@ -101,8 +79,7 @@ class TEditForm : public QWidget {
   void FormActivate();
   void UpdateStatus();
   void UpdateLSystemCount();
-  void BeginBusy();
-  void EndBusy();
+  void SetBusy(bool busy);
 
   // ---- State -----------------------------------------------------------------------------
   const TBlockList& Blocks() const { return FBlocks; }
@@ -164,6 +141,9 @@ class TEditForm : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void CreateControls();
+  void CreateMenus();
+  void ConnectHandlers();
   void FormCreate();
   void FormResize();
   // Wires the iterations box and Run Turtle (MDIEditRun.cpp).
@@ -206,14 +186,5 @@ class TEditForm : public QWidget {
   int FDesignGroupHeight = 0;
   int FDesignMemoHeight = 0;
 };
-
-// Latin-1 is the document's own 8-bit text: one byte, one character.
-inline QString FromBytes(const std::string& s) {
-  return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-}
-inline std::string ToBytes(const QString& s) {
-  const QByteArray b = s.toLatin1();
-  return std::string(b.constData(), static_cast<std::size_t>(b.size()));
-}
 
 }  // namespace ramiflor

@@ -19,10 +19,10 @@
 #include "engine/TextUtils.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
-#include "platform/MessagePump.h"
 #include "platform/TUpDown.h"
 #include "render/FrmTurtle.h"
 #include "render/frmShowProgress.h"
+#include "system/MessagePump.h"
 
 namespace ramiflor {
 
@@ -168,12 +168,12 @@ void TEditForm::btnRunClick() {
   QPointer<QWidget> focused = QApplication::focusWidget();
   if (focused && !isAncestorOf(focused)) focused = nullptr;
 
-  BeginBusy();
+  SetBusy(true);
   LSystemEngine().SetLSystemText(Editor->Lines());
   LSystemEngine().SetNumberOfIterations(static_cast<std::uint8_t>(*iterations));
   ClearErrors();
   if (!LSystemEngine().CheckSyntax()) {
-    EndBusy();
+    SetBusy(false);
     AddError(LSystemEngine().LSystemName() + ": " + LSystemEngine().ErrorMessage());
     if (focused) focused->setFocus();
     return;
@@ -204,7 +204,7 @@ void TEditForm::btnRunClick() {
   // The window is busy while the expansion runs and refuses to close; but it may still have
   // been destroyed from outside.
   if (!self) return;
-  EndBusy();
+  SetBusy(false);
   if (focused && !QApplication::focusWidget()) focused->setFocus();
 
   if (outOfMemory) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,7 +20,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "documents/LSystemUtils.h"
+#include "model/LSystemUtils.h"
 #include "platform/Dialogs.h"
 #include "platform/Latin1Text.h"
 
@@ -68,8 +69,6 @@ QString WithPlainLineBreaks(QString text) {
   return text;
 }
 
-std::string ToBytes(const QString& s) { return s.toLatin1().toStdString(); }
-
 // Which lines are longer than the limit, in words. Counts of characters get thousands
 // separators, the same in every locale.
 QString CutNoticeText(const StringList& lines, std::size_t limit) {
@@ -103,14 +102,14 @@ TProgramEditor::TProgramEditor(QWidget* parent) : QPlainTextEdit(parent) {
   setWordWrapMode(QTextOption::NoWrap);
   setTabChangesFocus(false);
 
-  // A font set on the widget itself is not taken over from the parent.
-  QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  if (QFontDatabase::families().contains(QStringLiteral("Courier"))) {
-    f = QFont(QStringLiteral("Courier"));
-  }
+  // The editor owns its font; a font set on the widget itself is not taken over from the
+  // parent. The window that holds it only scales the pixel size with the screen.
+  QFont f(QStringLiteral("Courier"));
   f.setStyleHint(QFont::TypeWriter);
   f.setFixedPitch(true);
-  f.setPointSize(10);
+  f.setPixelSize(DefaultFontPixelSize);
+  if (!QFontInfo(f).fixedPitch()) f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  f.setPixelSize(DefaultFontPixelSize);
   setFont(Unshaped(f));
   SetTabSize(DefaultTabSize);
 
@@ -253,18 +252,17 @@ void TProgramEditor::ExpandAllTabs() {
     if (!line.contains(u'\t')) continue;
     if (!changed) c.beginEditBlock();
     changed = true;
-    const QByteArray bytes = line.toLatin1();
-    const std::string expanded = ExpandTabs(
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), FTabSize);
+    const std::string bytes = ToBytes(line);
+    const std::string expanded = ExpandTabs(bytes, FTabSize);
     if (i == caretLine) {
       caretOffset = static_cast<int>(
-          ExpandTabs(std::string_view(bytes.constData(), static_cast<std::size_t>(caretOffset)),
+          ExpandTabs(std::string_view(bytes).substr(0, static_cast<std::size_t>(caretOffset)),
                      FTabSize)
               .size());
     }
     c.setPosition(b.position());
     c.setPosition(b.position() + static_cast<int>(line.size()), QTextCursor::KeepAnchor);
-    c.insertText(QString::fromLatin1(expanded.data(), static_cast<qsizetype>(expanded.size())));
+    c.insertText(FromBytes(expanded));
   }
   if (!changed) return;
   c.endEditBlock();

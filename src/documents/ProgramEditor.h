@@ -36,6 +36,8 @@ class TProgramEditor : public QPlainTextEdit {
   Q_OBJECT
 
  public:
+  static constexpr int DefaultFontPixelSize = 11;
+
   explicit TProgramEditor(QWidget* parent = nullptr);
 
   // Number of spaces that Tab inserts and the width of a tab character in ColNr (at least
@@ -78,11 +80,11 @@ class TProgramEditor : public QPlainTextEdit {
   // text never brings tabs in; a window's Paste command only needs to call paste().
   void ExpandAllTabs();
 
-  // The editor's font is fixed-pitch ("Courier" when the system has a font of exactly that
-  // name, else the system's fixed font, 10 points). font() is what printing should use;
-  // setFont() may replace it (tab widths follow). Whatever font it gets, the editor turns
-  // kerning off and asks for no shaping: a fixed-pitch font looks the same without, and
-  // long lines lay out twice as fast.
+  // The editor's font is fixed-pitch ("Courier" when the system has a fixed-pitch font of
+  // that name, else the system's fixed font), DefaultFontPixelSize pixels high. font() is what
+  // printing should use; setFont() may replace it (tab widths follow). Whatever font it gets, the
+  // editor turns kerning off and asks for no shaping: a fixed-pitch font looks the same without,
+  // and long lines lay out twice as fast.
 
  signals:
   // Typed, pasted or dropped text held a character the document cannot store (outside

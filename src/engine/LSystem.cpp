@@ -6,32 +6,13 @@
 #include <new>
 #include <stdexcept>
 
-#include "platform/MessagePump.h"
+#include "system/MessagePump.h"
 
 namespace ramiflor {
 
 namespace {
 
-enum ErrorCode : std::int32_t {
-  NoError = 0,
-  DuplicateOpenBrace = 1,
-  MissingOpenBrace = 2,
-  DuplicateCloseBrace = 3,
-  MissingCloseBrace = 4,
-  DuplicateDirs = 5,
-  MissingDirs = 6,
-  DirsSyntax = 7,
-  DirsNotNumeric = 8,
-  DuplicateAxiom = 9,
-  MissingAxiom = 10,
-  AxiomSyntax = 11,
-  EmptyAxiom = 12,
-  RuleSyntax = 13,
-  UnexpectedEquals = 14,
-  OpenBraceExpected = 15,
-  SyntaxError = 16,
-  UnexpectedCloseBrace = 17,
-};
+using enum TLSystemErrorCode;
 
 constexpr std::array<const char*, 18> kMessages = {
     "No error",
@@ -53,6 +34,8 @@ constexpr std::array<const char*, 18> kMessages = {
     "Syntax Error",
     "Unexpected \"}\" - neither in rule nor on a line by itself",
 };
+static_assert(kMessages.size() == static_cast<std::size_t>(UnexpectedCloseBrace) + 1,
+              "one message per error code");
 
 // A line as the compiler sees it: trimmed, "#" lines empty, comments from ";" cut off.
 std::string_view PrepareLine(std::string_view line) {
@@ -67,8 +50,8 @@ bool Contains(std::string_view s, char c) { return s.find(c) != std::string_view
 
 // The value part of a "Dirs"/"Angle"/"Axiom" declaration after its keyword: "=" may
 // stand right after the keyword only. Returns the error code, or NoError with the value.
-std::int32_t DeclarationValue(std::string_view rest, std::int32_t syntaxError,
-                              std::string_view& value) {
+TLSystemErrorCode DeclarationValue(std::string_view rest, TLSystemErrorCode syntaxError,
+                                   std::string_view& value) {
   rest = Trim(rest);
   const auto eq = rest.find('=');
   if (eq != std::string_view::npos && eq > 0) return syntaxError;
@@ -82,9 +65,10 @@ std::int32_t DeclarationValue(std::string_view rest, std::int32_t syntaxError,
 
 TLSystem::TLSystem() = default;
 
-const char* TLSystem::MessageOfCode(std::int32_t code) {
-  if (code < 0 || code >= static_cast<std::int32_t>(kMessages.size())) return "Unknown error";
-  return kMessages[static_cast<std::size_t>(code)];
+const char* TLSystem::MessageOfCode(TLSystemErrorCode code) {
+  const auto index = static_cast<std::int32_t>(code);
+  if (index < 0 || index >= static_cast<std::int32_t>(kMessages.size())) return "Unknown error";
+  return kMessages[static_cast<std::size_t>(index)];
 }
 
 void TLSystem::SetLSystemText(const StringList& lines) {
@@ -102,7 +86,7 @@ bool TLSystem::Compile() {
 
   bool open = false, closed = false, dirsSeen = false, axiomSeen = false, ruleOpen = false;
 
-  const auto fail = [this](std::int32_t code, std::size_t index) {
+  const auto fail = [this](TLSystemErrorCode code, std::size_t index) {
     FLSystemError = code;
     FErrorLine = static_cast<std::int32_t>(index + 1);
     return false;

@@ -8,6 +8,29 @@
 
 namespace ramiflor {
 
+// Why the last compile failed. Each number keeps its message for good: code k always
+// reads as the k-th text of the compiler's message table.
+enum class TLSystemErrorCode : std::int32_t {
+  NoError = 0,
+  DuplicateOpenBrace = 1,     // the axiom holds "{"
+  MissingOpenBrace = 2,       // no "{" line before the end or the "}" line
+  DuplicateCloseBrace = 3,    // kept for its number; the compiler never raises it
+  MissingCloseBrace = 4,      // no line that is exactly "}"
+  DuplicateDirs = 5,          // a second directions declaration
+  MissingDirs = 6,            // no directions declaration
+  DirsSyntax = 7,             // "=" not directly after "Dirs"/"Angle"
+  DirsNotNumeric = 8,         // the directions value is not an integer
+  DuplicateAxiom = 9,         // a second axiom declaration
+  MissingAxiom = 10,          // no axiom declaration
+  AxiomSyntax = 11,           // "=" not directly after "Axiom"
+  EmptyAxiom = 12,            // nothing after the keyword and its "="
+  RuleSyntax = 13,            // the predecessor is not exactly one character
+  UnexpectedEquals = 14,      // a second "=" in a declaration or a rule
+  OpenBraceExpected = 15,     // a non-empty line before the opening line
+  SyntaxError = 16,           // a line that is no declaration, rule or continuation
+  UnexpectedCloseBrace = 17,  // the axiom holds "}"
+};
+
 class TLSystem {
  public:
   static constexpr std::int32_t DefaultMaxExpansion = 10000000;
@@ -32,12 +55,13 @@ class TLSystem {
   // One line per rule, in rule order: predecessor, " = ", successor.
   StringList Rules() const;
 
-  std::int32_t LSystemError() const { return FLSystemError; }
+  TLSystemErrorCode LSystemError() const { return FLSystemError; }
   std::int32_t ErrorLine() const { return FErrorLine; }
   // "No error", or "Error in line number N : " followed by the code's message.
   std::string ErrorMessage() const;
-  // The message of an error code alone; codes outside 0..17 read as "Unknown error".
-  static const char* MessageOfCode(std::int32_t code);
+  // The message of an error code alone; values outside the enumeration read as
+  // "Unknown error".
+  static const char* MessageOfCode(TLSystemErrorCode code);
 
   // --- Expansion ------------------------------------------------------------------
   std::uint8_t NumberOfIterations() const { return FNumberOfIterations; }
@@ -75,7 +99,7 @@ class TLSystem {
   std::string FAxiom;
   std::string FPredecessors;
   StringList FSuccessors;
-  std::int32_t FLSystemError = 0;
+  TLSystemErrorCode FLSystemError = TLSystemErrorCode::NoError;
   std::int32_t FErrorLine = 0;
   StringList FLSystemText;
   std::string FExpandedString;

@@ -1,15 +1,19 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QWindow>
 #include <QtDebug>
 #include <algorithm>
 #include <utility>
+
+#include "platform/PathParts.h"
 
 namespace ramiflor::platform {
 
@@ -169,10 +173,6 @@ QString CompletionExtension(const std::vector<FilterPair>& pairs, int filterInde
   return defaultExtension;
 }
 
-qsizetype LastSeparator(const QString& path) {
-  return std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-}
-
 // ---- File dialogs -------------------------------------------------------------------------
 
 FileDialogResult RunFileDialog(bool save, const FileDialogOptions& options, QWidget* parent) {
@@ -207,7 +207,7 @@ FileDialogResult RunFileDialog(bool save, const FileDialogOptions& options, QWid
     dialog.setNameFilters(nameFilters);
     dialog.selectNameFilter(nameFilters[preset - 1]);
   }
-  const qsizetype sep = LastSeparator(options.fileName);
+  const qsizetype sep = LastPathSeparator(options.fileName);
   if (sep >= 0) {
     dialog.setDirectory(options.fileName.left(sep + 1));
     dialog.selectFile(options.fileName.mid(sep + 1));
@@ -270,7 +270,7 @@ void RunMessage(DialogKind kind, const QString& text, QWidget* parent) {
 
 QString CompleteFileName(const QString& typed, const QString& filter, int filterIndex,
                          const QString& defaultExtension) {
-  const QString name = typed.mid(LastSeparator(typed) + 1);
+  const QString name = typed.mid(LastPathSeparator(typed) + 1);
   if (name.isEmpty() || name.contains(QLatin1Char('.'))) return typed;
   const QString ext = CompletionExtension(ParseFilter(filter), filterIndex, defaultExtension);
   return ext.isEmpty() ? typed : typed + QLatin1Char('.') + ext;
@@ -354,6 +354,59 @@ bool ExecutePrinterSetupDialog(QPrinter& printer, QWidget* parent) {
   if (asked.route == Route::Scripted) return asked.answer && asked.answer->accepted;
   QPageSetupDialog dialog(&printer, ParentFor(parent));
   return dialog.exec() == QDialog::Accepted;
+}
+
+// ---- The program's own modal dialogs ----------------------------------------------------------
+
+namespace {
+ModalDriver* gDriver = nullptr;
+}  // namespace
+
+int ExecuteModal(QDialog& dialog, QWidget* parent) {
+  if (ModalDriver* driver = ModalDriver::Current()) {
+    driver->Drive(dialog);
+    return dialog.result();
+  }
+  if (NobodyCanAnswer()) {
+    qCritical(
+        "Ramiflor: nobody could answer the dialog \"%s\" here, so it was not shown and "
+        "answered Cancel",
+        qPrintable(dialog.windowTitle()));
+    dialog.setResult(QDialog::Rejected);
+    return QDialog::Rejected;
+  }
+  QWidget* owner = ParentFor(parent);
+  if (owner) owner = owner->window();
+  if (owner && owner != &dialog) {
+    dialog.winId();
+    if (QWindow* window = dialog.windowHandle()) window->setTransientParent(owner->windowHandle());
+  }
+  dialog.setWindowModality(Qt::ApplicationModal);
+  return dialog.exec();
+}
+
+ModalDriver::ModalDriver(Steps steps) : FSteps(std::move(steps)), FPrevious(gDriver) {
+  gDriver = this;
+}
+
+ModalDriver::~ModalDriver() {
+  if (gDriver == this) gDriver = FPrevious;
+}
+
+ModalDriver* ModalDriver::Current() { return gDriver; }
+
+void ModalDriver::Drive(QDialog& dialog) {
+  ++FRuns;
+  dialog.setResult(QDialog::Rejected);
+  dialog.show();
+  dialog.activateWindow();
+  // Let the window system's news of the last hiding and of this showing arrive, so the
+  // steps find the dialog active and their focus changes real.
+  QCoreApplication::processEvents();
+  const Steps steps = FSteps;  // the steps may install another driver
+  if (steps) steps(dialog);
+  if (dialog.isVisible()) dialog.reject();
+  QCoreApplication::processEvents();
 }
 
 // ---- DialogScript -----------------------------------------------------------------------------

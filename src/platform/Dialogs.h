@@ -24,6 +24,7 @@
 #include <functional>
 #include <vector>
 
+class QDialog;
 class QPrinter;
 class QWidget;
 
@@ -94,6 +95,41 @@ FileDialogResult ExecuteSaveDialog(const FileDialogOptions& options, QWidget* pa
 bool ExecutePrintDialog(QPrinter& printer, QWidget* parent = nullptr);
 // The printer (page) setup dialog on the caller's printer; true when accepted.
 bool ExecutePrinterSetupDialog(QPrinter& printer, QWidget* parent = nullptr);
+
+// ---- The program's own modal dialogs ---------------------------------------------------------
+
+// Shows a dialog of the program's own (the assistant) modally over parent's window (or over
+// the active window) and returns its result when it was closed.
+//
+// While a ModalDriver is installed no modal loop runs: the dialog is shown and activated, the
+// pending events are processed (so it is normally active by then), the driver works it as a
+// user would (types into its fields, clicks its buttons), and the dialog is rejected should
+// the driver have left it open. Without a driver, where nobody could answer (the offscreen
+// platform), the dialog is reported with qCritical and rejected without being shown.
+int ExecuteModal(QDialog& dialog, QWidget* parent = nullptr);
+
+class ModalDriver {
+ public:
+  using Steps = std::function<void(QDialog& dialog)>;
+  // Installs the steps for every modal dialog shown while the driver exists (a later driver
+  // stands in for an earlier one until it goes).
+  explicit ModalDriver(Steps steps);
+  ~ModalDriver();
+  ModalDriver(const ModalDriver&) = delete;
+  ModalDriver& operator=(const ModalDriver&) = delete;
+
+  // How many dialogs the driver has worked.
+  int Runs() const { return FRuns; }
+
+  // Used by ExecuteModal.
+  static ModalDriver* Current();
+  void Drive(QDialog& dialog);
+
+ private:
+  Steps FSteps;
+  ModalDriver* FPrevious = nullptr;
+  int FRuns = 0;
+};
 
 // ---- Test seam ------------------------------------------------------------------------------
 

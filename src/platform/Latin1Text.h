@@ -6,6 +6,23 @@
 
 #include <QString>
 #include <optional>
+#include <string>
+#include <string_view>
+
+namespace ramiflor {
+
+// The one bridge between the document's 8-bit text and Qt's strings: Latin-1, one byte one
+// character, lossless for every byte. (Text with characters beyond Latin-1 must be refused
+// before it gets here, see below.)
+inline QString FromBytes(std::string_view s) {
+  return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+inline std::string ToBytes(const QString& s) {
+  const QByteArray b = s.toLatin1();
+  return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+}  // namespace ramiflor
 
 namespace ramiflor::platform {
 

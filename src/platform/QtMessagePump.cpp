@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "platform/MessagePump.h"
+#include "system/MessagePump.h"
 
 namespace ramiflor::platform {
 

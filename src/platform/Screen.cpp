@@ -8,11 +8,11 @@
 namespace ramiflor::platform {
 
 namespace {
-std::optional<QSize> gTestSize;
+std::optional<std::pair<int, int>> gStandIn;
 
 // Without a screen (no application object yet) the windows get the reference screen.
 QSize PrimarySize() {
-  if (gTestSize) return *gTestSize;
+  if (gStandIn) return QSize(gStandIn->first, gStandIn->second);
   if (QGuiApplication::instance() != nullptr)
     if (const QScreen* screen = QGuiApplication::primaryScreen()) return screen->size();
   return QSize(1024, 768);
@@ -22,7 +22,12 @@ QSize PrimarySize() {
 int ScreenWidth() { return PrimarySize().width(); }
 int ScreenHeight() { return PrimarySize().height(); }
 
-void SetScreenSizeForTesting(int width, int height) { gTestSize = QSize(width, height); }
-void ClearScreenSizeForTesting() { gTestSize.reset(); }
+ScopedScreenSize::ScopedScreenSize(int width, int height) : FPrevious(gStandIn) {
+  gStandIn.emplace(width, height);
+}
+
+ScopedScreenSize::~ScopedScreenSize() { gStandIn = FPrevious; }
+
+void ScopedScreenSize::Resize(int width, int height) { gStandIn.emplace(width, height); }
 
 }  // namespace ramiflor::platform

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/TextUtils.h"
+#include "platform/Latin1Text.h"
 
 namespace ramiflor::platform {
 
@@ -73,7 +74,7 @@ void TUpDown::Step(int direction) {
   // A number the user typed into the associate counts as the position the arrow starts at.
   int base = FPosition;
   if (FAssociate) {
-    const auto typed = ReadInteger(FAssociate->text().toLatin1().toStdString());
+    const auto typed = ReadInteger(ToBytes(FAssociate->text()));
     if (typed && *typed >= FMin && *typed <= FMax) base = *typed;
   }
   const long long next = std::clamp(static_cast<long long>(base) + direction * FIncrement,

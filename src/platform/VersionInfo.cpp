@@ -5,7 +5,7 @@
 namespace ramiflor::platform {
 
 namespace {
-std::optional<VersionInfo> gTestInfo;
+std::optional<VersionInfo> gStandIn;
 }  // namespace
 
 VersionInfo::VersionInfo(const std::map<QString, QString>& values) {
@@ -47,10 +47,12 @@ VersionInfo BuiltInVersionInfo() {
   return info;
 }
 
-VersionInfo ProgramVersionInfo() { return gTestInfo ? *gTestInfo : BuiltInVersionInfo(); }
+VersionInfo ProgramVersionInfo() { return gStandIn ? *gStandIn : BuiltInVersionInfo(); }
 
-void SetProgramVersionInfoForTesting(std::optional<VersionInfo> info) {
-  gTestInfo = std::move(info);
+ScopedProgramVersionInfo::ScopedProgramVersionInfo(VersionInfo info) : FPrevious(gStandIn) {
+  gStandIn = std::move(info);
 }
+
+ScopedProgramVersionInfo::~ScopedProgramVersionInfo() { gStandIn = std::move(FPrevious); }
 
 }  // namespace ramiflor::platform

@@ -58,8 +58,18 @@ VersionInfo BuiltInVersionInfo();
 // another in its place.
 VersionInfo ProgramVersionInfo();
 
-// Test seam: makes ProgramVersionInfo() return info (an empty one: a program without version
-// information); std::nullopt restores the built-in one.
-void SetProgramVersionInfoForTesting(std::optional<VersionInfo> info);
+// While one exists, ProgramVersionInfo() returns its information (an empty one: a program
+// without version information) in place of the built-in one; a later one stands in for an
+// earlier one until it goes.
+class ScopedProgramVersionInfo {
+ public:
+  explicit ScopedProgramVersionInfo(VersionInfo info);
+  ~ScopedProgramVersionInfo();
+  ScopedProgramVersionInfo(const ScopedProgramVersionInfo&) = delete;
+  ScopedProgramVersionInfo& operator=(const ScopedProgramVersionInfo&) = delete;
+
+ private:
+  std::optional<VersionInfo> FPrevious;
+};
 
 }  // namespace ramiflor::platform

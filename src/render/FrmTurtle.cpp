@@ -18,15 +18,17 @@
 #include <algorithm>
 #include <exception>
 
+#include "pictures/PictureSurface.h"
+#include "pictures/PictureWriters.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
 #include "platform/Help.h"
+#include "platform/Latin1Text.h"
+#include "platform/PathParts.h"
 #include "platform/Registry.h"
 #include "platform/Screen.h"
-#include "render/PictureSurface.h"
-#include "render/PictureWriters.h"
 #include "render/frmShowProgress.h"
-#include "shell/LSystemTypes.h"
+#include "settings/LSystemTypes.h"
 
 namespace ramiflor {
 
@@ -69,14 +71,6 @@ QRect ScaledRect(const QRect& r, int numerator, int denominator) {
                r.width() * numerator / denominator, r.height() * numerator / denominator);
 }
 
-// Everything up to and including the last folder separator (or the colon of a drive).
-QString FolderPart(const QString& fileName) {
-  qsizetype last =
-      std::max(fileName.lastIndexOf(QLatin1Char('/')), fileName.lastIndexOf(QLatin1Char('\\')));
-  if (last < 1 && fileName.size() >= 2 && fileName[1] == QLatin1Char(':')) last = 1;
-  return fileName.left(last + 1);
-}
-
 PictureType TypeOfFilterIndex(int index) {
   switch (index) {
     case 2:
@@ -86,10 +80,6 @@ PictureType TypeOfFilterIndex(int index) {
     default:
       return PictureType::Bitmap;
   }
-}
-
-QString FromBytes(const std::string& s) {
-  return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 }  // namespace
@@ -518,7 +508,8 @@ void TTurtleForm::buttonSaveClick() {
     platform::TRegistry registry;
     if (registry.OpenKey(ApplicationSubKey(TurtleFormKey), true) &&
         registry.ValueExists(ImagePathValue)) {
-      if (const auto path = registry.ReadString(ImagePathValue)) folder = FolderPart(*path);
+      if (const auto path = registry.ReadString(ImagePathValue))
+        folder = platform::FolderPart(*path);
     }
   }
   platform::FileDialogOptions options;
@@ -544,7 +535,7 @@ void TTurtleForm::buttonSaveClick() {
     // Remembered before the picture is written: it stays when the writing fails.
     platform::TRegistry registry;
     if (registry.OpenKey(ApplicationSubKey(TurtleFormKey), true))
-      registry.WriteString(ImagePathValue, FolderPart(chosen.fileName));
+      registry.WriteString(ImagePathValue, platform::FolderPart(chosen.fileName));
   }
 
   const PictureType type = TypeOfFilterIndex(FSaveFilterIndex);

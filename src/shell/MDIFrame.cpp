@@ -15,13 +15,14 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "assistant/LsystemAssistant.h"
 #include "platform/Dialogs.h"
 #include "platform/Help.h"
 #include "platform/Registry.h"
 #include "platform/Screen.h"
 #include "platform/VersionInfo.h"
 #include "render/FrmTurtle.h"
-#include "shell/LSystemTypes.h"
+#include "settings/LSystemTypes.h"
 #include "shell/about.h"
 
 namespace ramiflor {
@@ -218,7 +219,14 @@ QMdiSubWindow* TFrameForm::SubWindowOf(TEditForm* form) const {
   return nullptr;
 }
 
-bool TFrameForm::UseAssistant() const { return UseAssistant1->isChecked(); }
+bool TFrameForm::UseAssistant() const { return UseAssistant1->isChecked() && FAssistant; }
+
+void TFrameForm::SetAssistant(TfrmLsystemAssistant* assistant) { FAssistant = assistant; }
+
+std::optional<TNewLSystem> TFrameForm::AskNewLSystem(QWidget* parent) {
+  if (!FAssistant) return std::nullopt;
+  return FAssistant->AskNewLSystem(parent);
+}
 
 TEditForm* TFrameForm::NewEditForm() {
   auto* form = new TEditForm(this);
@@ -234,7 +242,6 @@ TEditForm* TFrameForm::NewEditForm() {
   connect(
       form, &TEditForm::closeRequested, sub, [sub] { sub->close(); }, Qt::QueuedConnection);
   sub->setWindowTitle(form->windowTitle());
-  if (OnEditFormCreated) OnEditFormCreated(*form);
   sub->show();
   FMdiArea->setActiveSubWindow(sub);
   return form;

@@ -4,6 +4,7 @@
 // the documents named on the command line.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include "documents/MDIEdit.h"
@@ -14,6 +15,8 @@ class QMdiSubWindow;
 class QMenu;
 
 namespace ramiflor {
+
+class TfrmLsystemAssistant;
 
 class TFrameForm : public QMainWindow, public TEditFormHost {
   Q_OBJECT
@@ -27,6 +30,9 @@ class TFrameForm : public QMainWindow, public TEditFormHost {
   void Exit1Click() override;
   void SetOpenDialogFileName(const QString& fileName) override { FOpenFileName = fileName; }
   bool UseAssistant() const override;
+  std::optional<TNewLSystem> AskNewLSystem(QWidget* parent) override;
+  // The assistant that Add New asks through while Use Assistant is checked.
+  void SetAssistant(TfrmLsystemAssistant* assistant);
   void Tile1Click();
   void Cascade1Click();
   void Arrangeicons1Click();
@@ -52,9 +58,6 @@ class TFrameForm : public QMainWindow, public TEditFormHost {
   const QString& OpenDialogFileName() const { return FOpenFileName; }
   const QString& ColorMapFile() const { return FColorMapFile; }
 
-  // Each new document window is handed to this first (Add New and Run are wired there).
-  std::function<void(TEditForm&)> OnEditFormCreated;
-
   QMenu *File1, *Settings1, *Window1, *Help1, *ColorMap1;
   QAction *New1, *Open1, *Exit1, *UseAssistant1, *UseDefaultColors1, *UseColorMapFile1;
   QAction *Tile1, *Cascade1, *Arrangeicons1, *HelpTopics1, *About1;
@@ -66,6 +69,7 @@ class TFrameForm : public QMainWindow, public TEditFormHost {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  QPointer<TfrmLsystemAssistant> FAssistant;
   void FormCreate();
   void FormActivate();
   void MergeMenus();

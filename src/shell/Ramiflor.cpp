@@ -8,7 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Help.h"
 #include "platform/QtMessagePump.h"
-#include "shell/LSystemTypes.h"
+#include "settings/LSystemTypes.h"
 #include "shell/MDIFrame.h"
 #include "shell/about.h"
 
@@ -47,11 +47,10 @@ int main(int argc, char** argv) {
   ramiflor::TAboutBox about(&frame);
   ramiflor::AboutBox = &about;
   ramiflor::TfrmLsystemAssistant assistant(&frame);
-  ramiflor::frmLsystemAssistant = &assistant;
+  frame.SetAssistant(&assistant);
   frame.show();
   frame.OpenCommandLine(QApplication::arguments().mid(1));
   const int rc = app.exec();
-  ramiflor::frmLsystemAssistant = nullptr;
   ramiflor::AboutBox = nullptr;
   return rc;
 }

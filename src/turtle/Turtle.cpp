@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/MessagePump.h"
+#include "system/MessagePump.h"
 
 namespace ramiflor {
 
@@ -313,8 +313,10 @@ void TTurtle::RunPass() {
           }
           if constexpr (Drawing) {
             int px, py;
-            if (!mapX(x, px) || !mapY(y, py)) rangeError = true;
-            else FCanvas->MoveTo(px, py);
+            if (!mapX(x, px) || !mapY(y, py))
+              rangeError = true;
+            else
+              FCanvas->MoveTo(px, py);
           }
           break;
         }

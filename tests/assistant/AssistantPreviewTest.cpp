@@ -4,8 +4,8 @@
 #include <QPushButton>
 
 #include "assistant/AssistantSupport.h"
-#include "platform/MessagePump.h"
 #include "platform/TUpDown.h"
+#include "support/ScopedPump.h"
 
 namespace ramiflor {
 namespace {
@@ -173,30 +173,31 @@ TEST_F(AssistantTest, TypingWhileAPreviewIsDrawnDrawsTheNewTextAfterwards) {
     // The drawing's message processing delivers a key typed meanwhile: the axiom changes in
     // the middle of the drawing of the old one.
     bool typed = false;
-    platform::SetMessagePumpEveryCall([&] {
-      if (typed) return;
-      typed = true;
-      d.EditAxiom->setText("F+F+F");
-    });
-    d.EditAxiom->setText("FFFF-FF");
-    platform::SetMessagePump({});
+    {
+      test::ScopedPump pump([&](int) {
+        if (typed) return;
+        typed = true;
+        d.EditAxiom->setText("F+F+F");
+      });
+      d.EditAxiom->setText("FFFF-FF");
+    }
     EXPECT_TRUE(typed);
     EXPECT_EQ(d.AxiomTurtle->Image(), Reference("F+F+F", 4, d.AxiomTurtle));
   });
 }
 
 TEST(AssistantWithoutPreviews, SaysSoAndStillWorks) {
-  platform::SetScreenSizeForTesting(1024, 768);
-  test::AssistantDialogs dialogs;
-  TfrmLsystemAssistant::SetPreviewFailureForTesting(true);
-  TfrmLsystemAssistant d;
-  TfrmLsystemAssistant::SetPreviewFailureForTesting(false);
+  platform::ScopedScreenSize screen(1024, 768);
+  test::ScriptedDialogs dialogs;
+  // Pictures that cannot be made, as when memory runs out.
+  TfrmLsystemAssistant d(nullptr,
+                         [](int, int, QWidget* panel) { return new TPreviewBox(0, 0, panel); });
   EXPECT_EQ(dialogs.Messages(), QStringList{"Error creating Lsystem Wizard"});
   EXPECT_EQ(d.AxiomTurtle, nullptr);
   EXPECT_EQ(d.AngleTurtle, nullptr);
   EXPECT_EQ(d.RuleTurtle, nullptr);
 
-  TfrmLsystemAssistant::SetExecuteHookForTesting([&](TfrmLsystemAssistant& shown) {
+  test::DriveModal<TfrmLsystemAssistant> driver([&](TfrmLsystemAssistant& shown) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
     QTest::keyClicks(shown.EditAxiom, "F+F");
     TypeOver(shown.EditNumberOfDirections, "");  // still set back to 3, with a beep
@@ -208,12 +209,11 @@ TEST(AssistantWithoutPreviews, SaysSoAndStillWorks) {
     QTest::mouseClick(shown.ButtonOK, Qt::LeftButton);
   });
   d.Execute(nullptr);
-  TfrmLsystemAssistant::SetExecuteHookForTesting({});
+  EXPECT_EQ(driver.Runs(), 1);
   EXPECT_FALSE(d.Cancelled());
   EXPECT_EQ(d.GetAxiom(), "F+F");
   EXPECT_EQ(d.GetRuleList(), QStringList{"F = FF"});
   EXPECT_EQ(dialogs.Beeps(), 1);
-  platform::ClearScreenSizeForTesting();
 }
 
 }  // namespace

@@ -4,51 +4,52 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <QLineEdit>
-#include <QRect>
 #include <QTest>
 #include <functional>
 #include <memory>
 
 #include "assistant/LsystemAssistant.h"
 #include "assistant/PreviewBox.h"
-#include "platform/Dialogs.h"
+#include "documents/EditFormHost.h"
 #include "platform/Screen.h"
+#include "support/Pixels.h"
+#include "support/ScriptedDialogs.h"
 
 namespace ramiflor::test {
 
-// Every message box is recorded instead of shown; one nothing was scripted for, or an
-// answer never used, fails the test.
-class AssistantDialogs : public platform::DialogScript {
+// A document window's host that asks through the dialog, as the frame does.
+class AssistantHost final : public TEditFormHost {
  public:
-  AssistantDialogs()
-      : DialogScript([](const QString& fault) { ADD_FAILURE() << fault.toStdString(); }) {}
-  QStringList Messages() const { return Texts(platform::DialogKind::Message); }
+  explicit AssistantHost(TfrmLsystemAssistant* assistant) : FAssistant(assistant) {}
+  void New1Click() override {}
+  void Open1Click() override {}
+  void Exit1Click() override {}
+  void SetOpenDialogFileName(const QString&) override {}
+  bool UseAssistant() const override { return true; }
+  std::optional<TNewLSystem> AskNewLSystem(QWidget* parent) override {
+    return FAssistant->AskNewLSystem(parent);
+  }
+
+ private:
+  TfrmLsystemAssistant* FAssistant;
 };
 
 class AssistantTest : public ::testing::Test {
  protected:
-  AssistantTest() {
-    platform::SetScreenSizeForTesting(1024, 768);
-    dialog = std::make_unique<TfrmLsystemAssistant>();
-  }
-  ~AssistantTest() override {
-    TfrmLsystemAssistant::SetExecuteHookForTesting({});
-    dialog.reset();
-    platform::ClearScreenSizeForTesting();
-  }
+  AssistantTest() : dialog(std::make_unique<TfrmLsystemAssistant>()) {}
 
   // Shows the dialog as Add New does and runs steps while it is open and active.
   void Show(const std::function<void(TfrmLsystemAssistant&)>& steps) {
-    TfrmLsystemAssistant::SetExecuteHookForTesting([&](TfrmLsystemAssistant& d) {
+    DriveModal<TfrmLsystemAssistant> driver([&](TfrmLsystemAssistant& d) {
       ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
       steps(d);
     });
     dialog->Execute(nullptr);
   }
 
-  AssistantDialogs dialogs;
+  platform::ScopedScreenSize screen{1024, 768};
+  ScriptedDialogs dialogs;
   std::unique_ptr<TfrmLsystemAssistant> dialog;
 };
 
@@ -60,23 +61,6 @@ inline void TypeOver(QLineEdit* field, const QString& text) {
     QTest::keyClick(field, Qt::Key_Backspace);
   else
     QTest::keyClicks(field, text);
-}
-
-// The black pixels of a preview's picture.
-inline int BlackPixels(const QImage& image) {
-  int count = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (qGray(image.pixel(x, y)) < 128) ++count;
-  return count;
-}
-
-inline QRect BlackBounds(const QImage& image) {
-  QRect bounds;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (qGray(image.pixel(x, y)) < 128) bounds |= QRect(x, y, 1, 1);
-  return bounds;
 }
 
 }  // namespace ramiflor::test

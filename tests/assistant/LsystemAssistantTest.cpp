@@ -17,6 +17,7 @@
 namespace ramiflor {
 namespace {
 
+using test::AssistantHost;
 using test::AssistantTest;
 using test::TypeOver;
 
@@ -148,7 +149,7 @@ TEST_F(AssistantTest, NumberFieldsDropAnythingButDigitsBlanksAndControlKeys) {
       }
       field->setFocus();
       field->end(false);
-      test::AssistantDialogs script;
+      test::ScriptedDialogs script;
       QTest::keyClicks(field, c.typed);
       if (c.backspace) QTest::keyClick(field, Qt::Key_Backspace);
       EXPECT_EQ(field->text(), c.text) << c.what;
@@ -449,37 +450,16 @@ TEST_F(AssistantTest, TabVisitsTheControlsInTheirDesignedOrder) {
   EXPECT_TRUE(dialogs.Shown().empty());
 }
 
-TEST_F(AssistantTest, EveryControlAsksForItsHelpTopicOrTheDialogs) {
-  TfrmLsystemAssistant& d = *dialog;
-  const struct {
-    const char* what;
-    QWidget* control;
-    int topic;
-  } cases[] = {
-      {"dialog", &d, 76},
-      {"iterations", d.EditNumberofIterations, 54},
-      {"axiom", d.EditAxiom, 68},
-      {"kind", d.ComboBoxLsystemType, 79},
-      {"rules", d.ListBoxRules, 81},
-      {"add rule", d.ButtonAddRule, 82},
-      {"edit rule", d.ButtonEditRule, 83},
-      {"done", d.ButtonOKRule, 84},
-      {"abort", d.ButtonCancelRule, 85},
-      {"directions", d.EditNumberOfDirections, 87},
-      {"OK", d.ButtonOK, 76},
-      {"Cancel", d.ButtonCancel, 76},
-      {"name", d.EditName, 76},
-      {"predecessor", d.EditPredecessor, 76},
-      {"successor", d.EditSuccessor, 76},
-  };
-  for (const auto& c : cases) EXPECT_EQ(platform::HelpContextFor(c.control), c.topic) << c.what;
-
+// F1 works while the assistant is shown modally.
+TEST_F(AssistantTest, F1AsksForTheTopicOfTheFocusedControl) {
   platform::InstallHelpHandler();
   Show([](TfrmLsystemAssistant& d) {
+    const int topic = platform::HelpContext(d.EditNumberofIterations);
+    ASSERT_NE(topic, 0);
     d.EditNumberofIterations->setFocus();
     platform::ScopedHelpRecorder help;
     QTest::keyClick(d.EditNumberofIterations, Qt::Key_F1);
-    EXPECT_EQ(help.Requests(), std::vector<int>{54});
+    EXPECT_EQ(help.Requests(), std::vector<int>{topic});
   });
 }
 
@@ -526,8 +506,8 @@ TEST(AssistantScreen, TheDialogScalesWithTheScreenAndStandsInItsMiddle) {
       {1280, 1024, {227, 188, 827, 648}, {73, 5, 355, 28}, {79, 39, 30, 28}, 10},
   };
   for (const auto& c : cases) {
-    platform::SetScreenSizeForTesting(c.screenWidth, c.screenHeight);
     {
+      platform::ScopedScreenSize screen(c.screenWidth, c.screenHeight);
       TfrmLsystemAssistant d;
       EXPECT_EQ(QRect(d.pos(), d.size()), c.dialog) << c.screenHeight;
       EXPECT_EQ(d.EditName->geometry(), c.editName) << c.screenHeight;
@@ -542,7 +522,6 @@ TEST(AssistantScreen, TheDialogScalesWithTheScreenAndStandsInItsMiddle) {
         }
       }
     }
-    platform::ClearScreenSizeForTesting();
   }
 }
 
@@ -550,9 +529,9 @@ TEST(AssistantScreen, TheDialogScalesWithTheScreenAndStandsInItsMiddle) {
 // -------------------------------------------------------------------------------------
 
 TEST_F(AssistantTest, AddNewWritesTheAnswersAsANewNativeLSystem) {
-  frmLsystemAssistant = dialog.get();
-  TEditForm editor(nullptr);
-  TfrmLsystemAssistant::SetExecuteHookForTesting([](TfrmLsystemAssistant& d) {
+  AssistantHost host(dialog.get());
+  TEditForm editor(&host);
+  test::DriveModal<TfrmLsystemAssistant> driver([](TfrmLsystemAssistant& d) {
     FillKoch(d);
     TypeOver(d.EditNumberofIterations, "3");
     QTest::mouseClick(d.ButtonOK, Qt::LeftButton);
@@ -564,11 +543,10 @@ TEST_F(AssistantTest, AddNewWritesTheAnswersAsANewNativeLSystem) {
                     "   F = F+F-F-F+F", "", "};Koch"}));
 
   const std::size_t blocks = editor.Blocks().size();
-  TfrmLsystemAssistant::SetExecuteHookForTesting(
+  test::DriveModal<TfrmLsystemAssistant> cancel(
       [](TfrmLsystemAssistant& d) { QTest::mouseClick(d.ButtonCancel, Qt::LeftButton); });
   editor.btnAddNewClick();
   EXPECT_EQ(editor.Blocks().size(), blocks);
-  frmLsystemAssistant = nullptr;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 namespace ramiflor {
 namespace {
 
+using test::AssistantHost;
 using test::AssistantTest;
 
 enum class Arrival { Typed, Pasted, Dropped };
@@ -77,7 +78,7 @@ TEST_F(AssistantTest, ControlCharactersArrivingInAnyFieldAreLeftOutWithAWord) {
       {"successor", Arrival::Pasted, QString("F") + QChar(0x85) + "F", "FF"},  // NEL
   };
   for (const auto& c : cases) {
-    test::AssistantDialogs script;
+    test::ScriptedDialogs script;
     Show([&](TfrmLsystemAssistant& d) {
       QTest::mouseClick(d.ButtonAddRule, Qt::LeftButton);
       QLineEdit* field = FieldNamed(d, c.field);
@@ -119,7 +120,7 @@ TEST_F(AssistantTest, TextBeyondLatin1IsRefusedWhereItArrivesNamingTheCharacter)
                          "characters can.")},
   };
   for (const auto& c : cases) {
-    test::AssistantDialogs script;
+    test::ScriptedDialogs script;
     Show([&](TfrmLsystemAssistant& d) {
       QTest::mouseClick(d.ButtonAddRule, Qt::LeftButton);
       QLineEdit* field = FieldNamed(d, c.field);
@@ -168,9 +169,9 @@ TEST(NonLatin1, TheFirstCharacterOutsideLatin1AndTheWordAboutIt) {
 
 // What the assistant hands over always makes a block that compiles, whatever was pasted.
 TEST_F(AssistantTest, PastedLineBreaksNeverReachTheNewBlock) {
-  frmLsystemAssistant = dialog.get();
-  TEditForm editor(nullptr);
-  TfrmLsystemAssistant::SetExecuteHookForTesting([](TfrmLsystemAssistant& d) {
+  AssistantHost host(dialog.get());
+  TEditForm editor(&host);
+  test::DriveModal<TfrmLsystemAssistant> driver([](TfrmLsystemAssistant& d) {
     Give(d.EditName, Arrival::Pasted, "Koch\r\n");
     Give(d.EditAxiom, Arrival::Pasted, "F\n--F\n--F");
     Give(d.EditNumberOfDirections, Arrival::Pasted, "6\n");
@@ -189,7 +190,6 @@ TEST_F(AssistantTest, PastedLineBreaksNeverReachTheNewBlock) {
   engine.SetLSystemText(block);
   EXPECT_TRUE(engine.CheckSyntax()) << engine.ErrorMessage();
   EXPECT_EQ(engine.LSystemName(), "Koch");
-  frmLsystemAssistant = nullptr;
 }
 
 }  // namespace

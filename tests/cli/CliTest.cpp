@@ -184,10 +184,13 @@ TEST_F(CliTest, OddTextNeverHarmsTheCheck) {
             "\xe9t\xe9 compiles\n");
 }
 
-// Every real document of the corpus goes through the check, one verdict per block.
+// Every real document of the whole corpus, where it is at hand, goes through the check, one
+// verdict per block. DocumentsOfOthers (documents_tests) checks the bundled few file by file.
 TEST_F(CliTest, RealDocumentsOfOthers) {
   const fs::path corpus = RAMIFLOR_CORPUS_DIR;
-  if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  if (!fs::is_directory(corpus))
+    GTEST_SKIP() << "no corpus at " << corpus
+                 << " (set RAMIFLOR_CORPUS_DIR); a few of its documents are in tests/data";
   const std::regex verdict(R"(^.* compiles$|^.*: Error in line number \d+ : .+$)");
   int files = 0, verdicts = 0, compiled = 0;
   for (const auto& entry : fs::recursive_directory_iterator(corpus)) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "documents/LSystemUtils.h"
+#include "model/LSystemUtils.h"
 
 namespace ramiflor {
 namespace {
@@ -97,8 +97,9 @@ TEST(Templates, NativeAndFractIntLinesOfANewLSystem) {
   EXPECT_EQ(NewLSystemLines(dkNative, "", "6", "2", "X", {}),
             (StringList{"New Lsystem{", "   Dirs = 6", "   Axiom = X", "   #Iterations = 2",
                         "   ;To Do: Define rules here:", "", "}"}));
-  EXPECT_EQ(NewLSystemLines(dkFractInt, "Bush", "8", "5", "F", {"F = FF", "X = F[+X]"}, 2),
-            (StringList{"Bush{", "  Angle 8", "  Axiom F", "  F = FF", "  X = F[+X]", "", "};Bush"}));
+  EXPECT_EQ(
+      NewLSystemLines(dkFractInt, "Bush", "8", "5", "F", {"F = FF", "X = F[+X]"}, 2),
+      (StringList{"Bush{", "  Angle 8", "  Axiom F", "  F = FF", "  X = F[+X]", "", "};Bush"}));
 }
 
 }  // namespace

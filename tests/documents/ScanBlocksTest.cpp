@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "documents/LSystemUtils.h"
+#include "model/LSystemUtils.h"
 
 namespace ramiflor {
 namespace {

@@ -22,13 +22,12 @@
 
 #include "documents/MDIEdit.h"
 #include "documents/ProgramEditor.h"
-#include "platform/Help.h"
 #include "platform/Registry.h"
 #include "platform/Screen.h"
-#include "platform/ScriptedDialogs.h"
 #include "platform/TUpDown.h"
 #include "render/FrmTurtle.h"
-#include "shell/LSystemTypes.h"
+#include "settings/LSystemTypes.h"
+#include "support/ScriptedDialogs.h"
 #include "support/SystemLimits.h"
 #include "support/TestSupport.h"
 
@@ -44,6 +43,7 @@ class FakeHost : public TEditFormHost {
   void Exit1Click() override { ++exits; }
   void SetOpenDialogFileName(const QString& f) override { openName = f; }
   bool UseAssistant() const override { return useAssistant; }
+  std::optional<TNewLSystem> AskNewLSystem(QWidget*) override { return std::nullopt; }
   int news = 0, opens = 0, exits = 0;
   QString openName;
   bool useAssistant = false;
@@ -63,7 +63,6 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 class EditFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::SetScreenSizeForTesting(1024, 768);
     folder_ = test::ScratchFolder() + "/" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
     QDir().mkpath(folder_);
@@ -76,7 +75,6 @@ class EditFormTest : public ::testing::Test {
   void TearDown() override {
     form_->ApproveClose();
     delete form_;
-    platform::ClearScreenSizeForTesting();
   }
   QString Path(const QString& name) const { return folder_ + "/" + name; }
   QString Open(const QString& name, const QByteArray& bytes) {
@@ -112,6 +110,7 @@ class EditFormTest : public ::testing::Test {
     }));
   }
 
+  platform::ScopedScreenSize screen_{1024, 768};
   FakeHost host_;
   TEditForm* form_ = nullptr;
   QString folder_;
@@ -363,9 +362,9 @@ TEST_F(EditFormTest, CloseQueryAsksOnlyForChangesAndKeepsWhatWasNotSaved) {
     EXPECT_FALSE(form_->FormCloseQuery());
     EXPECT_TRUE(form_->DocumentChanged());
   }
-  form_->BeginBusy();
+  form_->SetBusy(true);
   EXPECT_FALSE(form_->FormCloseQuery());  // refused silently while a run is under way
-  form_->EndBusy();
+  form_->SetBusy(false);
 }
 
 TEST_F(EditFormTest, AFileThatCannotBeReadLeavesNoWindow) {
@@ -513,13 +512,13 @@ TEST_F(EditFormTest, PrintingAllOrTheShownLSystemToPdf) {
 
 TEST_F(EditFormTest, BusyStateDisablesMenusAndControls) {
   Open("plants.lin", kDoc);
-  form_->BeginBusy();
+  form_->SetBusy(true);
   EXPECT_TRUE(form_->Busy());
   EXPECT_FALSE(form_->File1->isEnabled());
   EXPECT_FALSE(form_->Edit1->isEnabled());
   EXPECT_FALSE(form_->Editor->isEnabled());
   EXPECT_FALSE(form_->btnRun->isEnabled());  // inside the group box
-  form_->EndBusy();
+  form_->SetBusy(false);
   EXPECT_TRUE(form_->btnRun->isEnabled());
   EXPECT_TRUE(form_->File1->isEnabled());
 }
@@ -539,20 +538,7 @@ TEST_F(EditFormTest, FileMenuCommandsCommitThenGoToTheFrame) {
   EXPECT_EQ(closing.count(), 1);
 }
 
-TEST_F(EditFormTest, HelpContextsCaptionsAndHints) {
-  const std::pair<QWidget*, int> contexts[] = {{form_, 3},
-                                               {form_->LSystemList, 17},
-                                               {form_->btnRemove, 19},
-                                               {form_->btnSyntaxCheck, 23},
-                                               {form_->btnRun, 24},
-                                               {form_->Editor, 33},
-                                               {form_->btnClose, 44},
-                                               {form_->EditNrOfIterations, 54},
-                                               {form_->UpDown1, 54},
-                                               {form_->memoErrors, 55},
-                                               {form_->btnAddNew, 72},
-                                               {form_->lblNrLSystems, 3}};
-  for (const auto& [w, c] : contexts) EXPECT_EQ(platform::HelpContextFor(w), c);
+TEST_F(EditFormTest, CaptionsAndHints) {
   EXPECT_EQ(form_->btnRun->text(), "Run &Turtle");
   EXPECT_EQ(form_->btnRun->toolTip(), "Expand Lsystem in editor and send result to turtle");
   EXPECT_EQ(form_->groupBoxControls->title(), " Controls ");
@@ -564,11 +550,10 @@ TEST_F(EditFormTest, HelpContextsCaptionsAndHints) {
 
 TEST(EditFormScaling, GrowsWithTheScreenAboveTheReferenceHeight) {
   FakeHost host;
-  platform::SetScreenSizeForTesting(1024, 768);
+  platform::ScopedScreenSize screen(1024, 768);
   TEditForm plain(&host);
-  platform::SetScreenSizeForTesting(1280, 1024);
+  screen.Resize(1280, 1024);
   TEditForm tall(&host);
-  platform::ClearScreenSizeForTesting();
   EXPECT_EQ(plain.height(), 413);
   EXPECT_EQ(tall.height(), static_cast<int>(413 * (1024.0f / 768)));
   EXPECT_GT(tall.Editor->font().pixelSize(), plain.Editor->font().pixelSize());

@@ -23,7 +23,7 @@
 
 #include "documents/MDIEdit.h"
 #include "documents/ProgramEditor.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
 namespace ramiflor {

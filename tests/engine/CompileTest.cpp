@@ -1,9 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/LSystem.h"
 
 namespace ramiflor {
+
+// Failures name the code and its message instead of the enum's bytes.
+void PrintTo(TLSystemErrorCode code, std::ostream* os) {
+  *os << static_cast<int>(code) << " (" << TLSystem::MessageOfCode(code) << ")";
+}
+
 namespace {
+
+using Code = TLSystemErrorCode;
 
 TLSystem Compiled(const StringList& lines) {
   TLSystem e;
@@ -14,7 +24,7 @@ TLSystem Compiled(const StringList& lines) {
 TEST(Compile, KochBlockCompilesIntoItsParts) {
   TLSystem e = Compiled({"Koch {", "Dirs = 6", "Axiom F", "F = F+F--F+F", "}"});
   EXPECT_TRUE(e.CheckSyntax());
-  EXPECT_EQ(e.LSystemError(), 0);
+  EXPECT_EQ(e.LSystemError(), Code::NoError);
   EXPECT_EQ(e.ErrorMessage(), "No error");
   EXPECT_EQ(e.LSystemName(), "Koch");
   EXPECT_EQ(e.NrOfDirections(), 6);
@@ -48,71 +58,94 @@ TEST(Compile, RulesSpreadOverLinesAndBracesInsideSuccessors) {
 TEST(Compile, DirectionsDeclarationsInEverySpelling) {
   const std::pair<const char*, std::int32_t> cases[] = {
       {"Angle 6", 6},  {"ANGLE=6", 6},  {"dirs = 6", 6},        {"Dirs6", 6},
-      {"Dirs $C", 12}, {"Dirs -3", -3}, {"Dirs $FFFFFFFF", -1}, {"DIRSX=6", -999},
+      {"Dirs $C", 12}, {"Dirs -3", -3}, {"Dirs $FFFFFFFF", -1},
   };
   for (const auto& [line, dirs] : cases) {
     TLSystem e = Compiled({"T {", line, "Axiom F", "}"});
-    if (dirs == -999) {
-      EXPECT_EQ(e.LSystemError(), 7) << line;  // "=" not directly after the keyword
-      continue;
-    }
     EXPECT_TRUE(e.CheckSyntax()) << line << ": " << e.ErrorMessage();
     EXPECT_EQ(e.NrOfDirections(), dirs) << line;
   }
+  // A keyword glued to more letters is still the keyword; "=" must follow it directly.
+  TLSystem glued = Compiled({"T {", "DIRSX=6", "Axiom F", "}"});
+  EXPECT_EQ(glued.LSystemError(), Code::DirsSyntax);
 }
 
 struct ErrorCase {
   StringList lines;
-  std::int32_t code;
+  TLSystemErrorCode code;
   std::int32_t line;
   const char* message;
 };
 
 TEST(Compile, ReportsTheFirstErrorWithItsLineAndMessage) {
   const ErrorCase cases[] = {
-      {{}, 2, 0, "Error in line number 0 : Missing \"{\""},
-      {{"Koch {}", "Dirs 4", "Axiom F", "}"}, 16, 1, "Error in line number 1 : Syntax Error"},
+      {{}, Code::MissingOpenBrace, 0, "Error in line number 0 : Missing \"{\""},
+      {{"Koch {}", "Dirs 4", "Axiom F", "}"},
+       Code::SyntaxError,
+       1,
+       "Error in line number 1 : Syntax Error"},
       {{"T {", "Dirs 6 7", "Axiom F", "}"},
-       8,
+       Code::DirsNotNumeric,
        2,
        "Error in line number 2 : Number of directions not a numeric value"},
-      {{"T {", "Dirs", "Axiom F", "}"}, 8, 2, nullptr},
+      {{"T {", "Dirs", "Axiom F", "}"}, Code::DirsNotNumeric, 2, nullptr},
       {{"T {", "Dirs x=6", "Axiom F", "}"},
-       7,
+       Code::DirsSyntax,
        2,
        "Error in line number 2 : Syntax error in Dirs declaration"},
-      {{"T {", "Dirs = = 6", "Axiom F", "}"}, 14, 2, "Error in line number 2 : Unexpected \"=\""},
-      {{"T {", "Dirs 4", "Angle 4", "}"}, 5, 3, "Error in line number 3 : Duplicate \"Dirs\""},
-      {{"T {", "Dirs 4", "Axiom", "}"}, 12, 3, "Error in line number 3 : Empty axiom"},
-      {{"T {", "Dirs 4", "Axiom =", "}"}, 12, 3, nullptr},
+      {{"T {", "Dirs = = 6", "Axiom F", "}"},
+       Code::UnexpectedEquals,
+       2,
+       "Error in line number 2 : Unexpected \"=\""},
+      {{"T {", "Dirs 4", "Angle 4", "}"},
+       Code::DuplicateDirs,
+       3,
+       "Error in line number 3 : Duplicate \"Dirs\""},
+      {{"T {", "Dirs 4", "Axiom", "}"},
+       Code::EmptyAxiom,
+       3,
+       "Error in line number 3 : Empty axiom"},
+      {{"T {", "Dirs 4", "Axiom =", "}"}, Code::EmptyAxiom, 3, nullptr},
       {{"T {", "Dirs 4", "Axiom F }", "}"},
-       17,
+       Code::UnexpectedCloseBrace,
        3,
        "Error in line number 3 : Unexpected \"}\" - neither in rule nor on a line by itself"},
-      {{"T {", "Dirs 4", "Axiom F{", "}"}, 1, 3, "Error in line number 3 : Duplicate \"{\""},
+      {{"T {", "Dirs 4", "Axiom F{", "}"},
+       Code::DuplicateOpenBrace,
+       3,
+       "Error in line number 3 : Duplicate \"{\""},
       {{"T {", "Dirs 4", "Axiom x=F", "}"},
-       11,
+       Code::AxiomSyntax,
        3,
        "Error in line number 3 : Syntax error in axiom declaration"},
-      {{"T {", "Dirs 4", "Axiom = F=", "}"}, 14, 3, nullptr},
+      {{"T {", "Dirs 4", "Axiom = F=", "}"}, Code::UnexpectedEquals, 3, nullptr},
       {{"T {", "Dirs 4", "Axiom F", "Axiom G", "}"},
-       9,
+       Code::DuplicateAxiom,
        4,
        "Error in line number 4 : Duplicate \"Axiom\""},
       {{"T {", "Dirs 4", "Axiom F", "FF = F", "}"},
-       13,
+       Code::RuleSyntax,
        4,
        "Error in line number 4 : Syntax error in rule declaration"},
-      {{"T {", "Dirs 4", "Axiom F", "= F", "}"}, 13, 4, nullptr},
-      {{"T {", "Dirs 4", "Axiom F", "F = F = F", "}"}, 14, 4, nullptr},
-      {{"T {", "Dirs 4", "Axiom F", "X", "}"}, 16, 4, nullptr},
-      {{"", "; comment", "Koch", "T {", "}"}, 15, 3, "Error in line number 3 : \"{\" expected"},
-      {{"T {", "Axiom F", "}"}, 6, 3, "Error in line number 3 : Missing \"Dirs\""},
-      {{"T {", "Dirs 4", "", "}"}, 10, 4, "Error in line number 4 : Missing \"Axiom\""},
+      {{"T {", "Dirs 4", "Axiom F", "= F", "}"}, Code::RuleSyntax, 4, nullptr},
+      {{"T {", "Dirs 4", "Axiom F", "F = F = F", "}"}, Code::UnexpectedEquals, 4, nullptr},
+      {{"T {", "Dirs 4", "Axiom F", "X", "}"}, Code::SyntaxError, 4, nullptr},
+      {{"", "; comment", "Koch", "T {", "}"},
+       Code::OpenBraceExpected,
+       3,
+       "Error in line number 3 : \"{\" expected"},
+      {{"T {", "Axiom F", "}"}, Code::MissingDirs, 3, "Error in line number 3 : Missing \"Dirs\""},
+      {{"T {", "Dirs 4", "", "}"},
+       Code::MissingAxiom,
+       4,
+       "Error in line number 4 : Missing \"Axiom\""},
       // Only a line of its own closes: here "}" is part of the successor.
-      {{"T {", "Dirs 4", "Axiom F", "F = F }"}, 4, 4, "Error in line number 4 : Missing \"}\""},
+      {{"T {", "Dirs 4", "Axiom F", "F = F }"},
+       Code::MissingCloseBrace,
+       4,
+       "Error in line number 4 : Missing \"}\""},
       // A "}" line before the "{" line ends the reading; faults after it go unreported.
-      {{"}", "T {", "junk"}, 2, 3, nullptr},
+      {{"}", "T {", "junk"}, Code::MissingOpenBrace, 3, nullptr},
   };
   for (const auto& c : cases) {
     TLSystem e = Compiled(c.lines);
@@ -124,6 +157,10 @@ TEST(Compile, ReportsTheFirstErrorWithItsLineAndMessage) {
       EXPECT_EQ(e.ErrorMessage(), c.message) << where;
     }
   }
+  // The one code no text raises keeps its message; values beyond the codes have none.
+  EXPECT_STREQ(TLSystem::MessageOfCode(Code::DuplicateCloseBrace), "Duplicate \"}\"");
+  EXPECT_STREQ(TLSystem::MessageOfCode(static_cast<Code>(18)), "Unknown error");
+  EXPECT_STREQ(TLSystem::MessageOfCode(static_cast<Code>(-1)), "Unknown error");
 }
 
 TEST(Compile, LinesAfterTheClosingLineAreNeverRead) {
@@ -135,7 +172,7 @@ TEST(Compile, EveryCompileStartsAfreshButKeepsTheDirections) {
   TLSystem e = Compiled({"A {", "Dirs 5", "Axiom FX", "F=FF", "}"});
   ASSERT_TRUE(e.CheckSyntax());
   e.SetLSystemText({"B {", "Axiom G", "}"});
-  EXPECT_EQ(e.LSystemError(), 6);
+  EXPECT_EQ(e.LSystemError(), Code::MissingDirs);
   EXPECT_EQ(e.LSystemName(), "B");
   EXPECT_EQ(e.Axiom(), "G");
   EXPECT_TRUE(e.Rules().empty());

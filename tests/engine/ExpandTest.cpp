@@ -1,18 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/LSystem.h"
-#include "platform/MessagePump.h"
+#include "support/ScopedPump.h"
 #include "support/SystemLimits.h"
+#include "system/MessagePump.h"
 
 namespace ramiflor {
 namespace {
-
-// Leaves no pump behind for the next test.
-struct PumpGuard {
-  ~PumpGuard() { platform::SetMessagePump({}); }
-};
 
 TLSystem Engine(const std::string& axiom, const StringList& rules, int iterations,
                 std::int32_t maxExpansion = TLSystem::DefaultMaxExpansion) {
@@ -118,12 +120,11 @@ TEST(Expand, LimitIsNeverExceededAndLaterIterationsRunOnTheCutString) {
 }
 
 TEST(Expand, CancelDuringAnIterationKeepsItsRewrittenBeginning) {
-  PumpGuard guard;
   TLSystem e = Engine("FFFF", {"F=FG"}, 5);
   // A click on Cancel reaches Abort while the third character of iteration 2 is read.
   int calls = 0;
   int progressSeen = -1;
-  platform::SetMessagePumpEveryCall([&] {
+  std::optional<test::ScopedPump> pump(std::in_place, [&](int) {
     if (e.CurrentIteration() == 2 && ++calls == 3) {
       progressSeen = e.GetProgress();
       e.Abort();
@@ -137,17 +138,16 @@ TEST(Expand, CancelDuringAnIterationKeepsItsRewrittenBeginning) {
   EXPECT_EQ(e.ExpandedString(), "FGG");
 
   // The next Expand clears the request and runs to the end.
-  platform::SetMessagePump({});
+  pump.reset();
   e.Expand();
   EXPECT_FALSE(e.Aborted());
   EXPECT_EQ(e.ExpandedString().size(), 4u * 6u);
 }
 
 TEST(Expand, ThrottledPumpRunsExactlyWhereThePerCharacterCallsWouldRunIt) {
-  PumpGuard guard;
   // The pump looks at the clock every 7th call and always finds it time to pump.
   TLSystem e = Engine(std::string(20, 'F'), {"F=FG"}, 1);
-  platform::SetMessagePump([&] { e.Abort(); }, platform::PumpSettings{7, 0});
+  test::ScopedPump pump([&](int) { e.Abort(); }, 7);
   e.Expand();
   EXPECT_TRUE(e.Aborted());
   EXPECT_EQ(e.ExpandedString(), "FGFGFGFGFGFG");  // six characters read before the 7th call
@@ -178,6 +178,91 @@ TEST(Expand, RunningOutOfMemoryIsReportedNotThrown) {
   });
   if (status == -1) GTEST_SKIP() << "no child processes here";
   EXPECT_EQ(status, 0);
+}
+
+// A plain rewrite: a std::string that grows one successor at a time, cut like the
+// engine's at the limit (a successor that does not fit ends the iteration, and so does
+// reaching the limit), the next iteration running on the cut string.
+std::string PlainRewrite(const std::string& axiom,
+                         const std::vector<std::pair<char, std::string>>& rules, int iterations,
+                         std::int32_t maxExpansion, bool& overflowed) {
+  std::array<std::optional<std::string>, 256> successor;
+  for (const auto& [predecessor, text] : rules) {
+    auto& slot = successor[static_cast<unsigned char>(predecessor)];
+    if (!slot) slot = text;  // the first rule of a character wins
+  }
+  const std::size_t limit = maxExpansion > 0 ? static_cast<std::size_t>(maxExpansion) : 0;
+  overflowed = false;
+  std::string s = axiom;
+  for (int i = 0; i < iterations; ++i) {
+    std::string next;
+    for (char c : s) {
+      const auto& rule = successor[static_cast<unsigned char>(c)];
+      const std::string text = rule ? *rule : std::string(1, c);
+      if (next.size() >= limit || text.size() > limit - next.size()) {
+        overflowed = true;
+        break;
+      }
+      next += text;
+    }
+    s = next;
+  }
+  return s;
+}
+
+TEST(Expand, BatchedRewriteAgreesWithAPlainRewrite) {
+  constexpr int kCases = 10000;
+  std::mt19937 rng(7411);
+  // No blanks, "=", ";" or braces: every generated text compiles to exactly these rules.
+  static const std::string kLetters = "FFFGGXXY+-[]|<>ab\x80\xe9\xff";
+  std::uniform_int_distribution<std::size_t> letter(0, kLetters.size() - 1);
+  std::uniform_int_distribution<int> ruleCount(0, 5), shortLength(0, 8), longLength(17, 40),
+      axiomLength(1, 12), iterationCount(0, 7), smallLimit(0, 2000), period(1, 64), percent(0, 99);
+  const auto text = [&](int n) {
+    std::string s;
+    for (int k = 0; k < n; ++k) s += kLetters[letter(rng)];
+    return s;
+  };
+  int overflows = 0;
+
+  for (int k = 0; k < kCases; ++k) {
+    const std::string axiom = text(axiomLength(rng));
+    std::vector<std::pair<char, std::string>> rules;
+    StringList lines{"T {", "Dirs 4", "Axiom " + axiom};
+    for (int r = ruleCount(rng); r > 0; --r) {
+      // Mostly letters the texts are full of, so that most rules take part.
+      const char predecessor = percent(rng) < 70 ? "FGX"[r % 3] : kLetters[letter(rng)];
+      rules.emplace_back(predecessor, text(percent(rng) < 15 ? longLength(rng) : shortLength(rng)));
+      lines.push_back(std::string(1, predecessor) + "=" + rules.back().second);
+    }
+    lines.push_back("}");
+    const int iterations = iterationCount(rng);
+    const int p = percent(rng);
+    const std::int32_t limit = p < 3 ? -1 : p < 8 ? 60000 : smallLimit(rng) / (p < 50 ? 10 : 1);
+    // The pump's clock checks cut the batches at other places in every case.
+    std::optional<test::ScopedPump> pump;
+    if (percent(rng) < 80) pump.emplace(test::ScopedPump::Hook{}, std::uint32_t(period(rng)));
+    SCOPED_TRACE("case " + std::to_string(k) + ", limit " + std::to_string(limit));
+
+    TLSystem e;
+    e.SetLSystemText(lines);
+    ASSERT_TRUE(e.CheckSyntax()) << e.ErrorMessage();
+    e.SetNumberOfIterations(static_cast<std::uint8_t>(iterations));
+    e.SetMaxExpansion(limit);
+    e.Expand();
+
+    bool overflowed = false;
+    const std::string expected = PlainRewrite(axiom, rules, iterations, limit, overflowed);
+    ASSERT_EQ(e.ExpandedString(), expected);
+    ASSERT_EQ(e.Overflowed(), overflowed);
+    ASSERT_FALSE(e.Aborted());
+    ASSERT_FALSE(e.OutOfMemory());
+    ASSERT_EQ(e.CurrentIteration(), iterations);
+    overflows += overflowed;
+  }
+  // Both endings occur often.
+  EXPECT_GT(overflows, kCases / 10);
+  EXPECT_LT(overflows, kCases * 9 / 10);
 }
 
 }  // namespace

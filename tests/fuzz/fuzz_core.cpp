@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "documents/LSystemUtils.h"
 #include "engine/LSystem.h"
-#include "render/PictureSurface.h"
+#include "model/LSystemUtils.h"
+#include "pictures/PictureSurface.h"
 #include "turtle/Turtle.h"
 
 using namespace ramiflor;
@@ -101,7 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     engine.SetLSystemText(block);
     if (!engine.CheckSyntax()) {
-      if (engine.LSystemError() < 1 || engine.LSystemError() > 17) std::abort();
+      const auto code = static_cast<std::int32_t>(engine.LSystemError());
+      if (code < static_cast<std::int32_t>(TLSystemErrorCode::DuplicateOpenBrace) ||
+          code > static_cast<std::int32_t>(TLSystemErrorCode::UnexpectedCloseBrace))
+        std::abort();
       continue;
     }
     if (engine.Axiom().empty() || engine.LSystemName().empty() ||

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QPrinter>
 
 #include "platform/Dialogs.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
 namespace ramiflor::platform {
@@ -230,6 +231,32 @@ TEST_F(DialogsTest, ScriptedPrintGoesToAPdfFileAndSetupLeavesThePrinterAlone) {
   ASSERT_EQ(dialogs.Shown().size(), 4u);
   EXPECT_EQ(dialogs.Shown()[0].kind, DialogKind::Print);
   EXPECT_EQ(dialogs.Shown()[3].kind, DialogKind::PrinterSetup);
+}
+
+// The program's own modal dialogs: a driver works them in place of the modal loop and a
+// dialog it leaves open is rejected; without one nobody could answer offscreen, so the
+// dialog is refused instead of blocking.
+TEST(ExecuteModal, RunsTheDriversStepsAndNeverBlocks) {
+  QDialog dialog;
+  dialog.setWindowTitle(QStringLiteral("Probe"));
+  {
+    ModalDriver driver([](QDialog& d) {
+      EXPECT_TRUE(d.isVisible());
+      d.accept();
+    });
+    EXPECT_EQ(ExecuteModal(dialog), QDialog::Accepted);
+    {
+      ModalDriver idle([](QDialog&) {});  // stands in for the first one until it goes
+      EXPECT_EQ(ExecuteModal(dialog), QDialog::Rejected);
+      EXPECT_FALSE(dialog.isVisible());
+      EXPECT_EQ(idle.Runs(), 1);
+    }
+    EXPECT_EQ(ExecuteModal(dialog), QDialog::Accepted);
+    EXPECT_EQ(driver.Runs(), 2);
+  }
+  dialog.setResult(QDialog::Accepted);
+  EXPECT_EQ(ExecuteModal(dialog), QDialog::Rejected);
+  EXPECT_FALSE(dialog.isVisible());
 }
 
 }  // namespace

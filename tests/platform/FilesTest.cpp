@@ -4,9 +4,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/Files.h"
 #include "support/ScratchDir.h"
 #include "support/SystemLimits.h"
+#include "system/Files.h"
 
 #if defined(__linux__)
 #include <fcntl.h>

@@ -7,9 +7,9 @@
 #include <QTimer>
 
 #include "platform/Cursor.h"
-#include "platform/MessagePump.h"
 #include "platform/QtMessagePump.h"
 #include "platform/Screen.h"
+#include "system/MessagePump.h"
 
 namespace ramiflor::platform {
 namespace {
@@ -18,10 +18,18 @@ TEST(Screen, AnswersThePrimaryScreenUnlessATestSetsASize) {
   const QSize primary = QGuiApplication::primaryScreen()->size();
   EXPECT_EQ(ScreenWidth(), primary.width());
   EXPECT_EQ(ScreenHeight(), primary.height());
-  SetScreenSizeForTesting(1280, 1024);
-  EXPECT_EQ(ScreenWidth(), 1280);
-  EXPECT_EQ(ScreenHeight(), 1024);
-  ClearScreenSizeForTesting();
+  {
+    ScopedScreenSize screen(1280, 1024);
+    EXPECT_EQ(ScreenWidth(), 1280);
+    EXPECT_EQ(ScreenHeight(), 1024);
+    {
+      ScopedScreenSize inner(800, 600);
+      EXPECT_EQ(ScreenHeight(), 600);
+      inner.Resize(640, 480);
+      EXPECT_EQ(ScreenWidth(), 640);
+    }
+    EXPECT_EQ(ScreenHeight(), 1024);  // the outer one stands in again
+  }
   EXPECT_EQ(ScreenHeight(), primary.height());
 }
 

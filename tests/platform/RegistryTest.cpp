@@ -6,7 +6,7 @@
 #include <QStandardPaths>
 
 #include "platform/Registry.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
 namespace ramiflor::platform {

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <gif_lib.h>
+#include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -8,20 +8,16 @@
 #include <random>
 #include <utility>
 
-#include "render/PictureSurface.h"
-#include "render/PictureWriters.h"
+#include "pictures/PictureSurface.h"
+#include "pictures/PictureWriters.h"
+#include "support/Pixels.h"
 #include "support/SystemLimits.h"
 #include "support/TestSupport.h"
 
 namespace ramiflor {
 namespace {
 
-int BlackPixels(const QImage& grey) {
-  int n = 0;
-  for (int y = 0; y < grey.height(); ++y)
-    for (int x = 0; x < grey.width(); ++x) n += grey.constScanLine(y)[x] == 0;
-  return n;
-}
+using test::BlackPixels;
 
 TEST(PictureSurface, LinesLeaveOutTheirEndPixelAndJoinUp) {
   PictureSurface s(10, 10);
@@ -89,17 +85,40 @@ TEST_F(PictureSurfaceClipping, KeepTheWholeLinesPixels) {
     int x0, y0, x1, y1;
   } cases[] = {
       // leaving, then the same lines entering
-      {5, 8, 40, 13}, {5, 8, -30, 1}, {5, 8, 9, -25}, {5, 8, 2, 50},
-      {40, 13, 5, 8}, {-30, 1, 5, 8}, {9, -25, 5, 8}, {2, 50, 5, 8},
+      {5, 8, 40, 13},
+      {5, 8, -30, 1},
+      {5, 8, 9, -25},
+      {5, 8, 2, 50},
+      {40, 13, 5, 8},
+      {-30, 1, 5, 8},
+      {9, -25, 5, 8},
+      {2, 50, 5, 8},
       // crossing, some nearly level or upright, some from corner to corner just outside
-      {-20, -3, 45, 20}, {45, 20, -20, -3}, {-5, 40, 30, -21}, {30, -21, -5, 40},
-      {-7, 3, 30, 6}, {11, -9, 14, 30}, {-1, -1, w, h}, {w, -1, -1, h},
+      {-20, -3, 45, 20},
+      {45, 20, -20, -3},
+      {-5, 40, 30, -21},
+      {30, -21, -5, 40},
+      {-7, 3, 30, 6},
+      {11, -9, 14, 30},
+      {-1, -1, w, h},
+      {w, -1, -1, h},
       // ending on the border, inside it or just outside
-      {3, 4, w, 9}, {3, 4, 15, h}, {3, 4, -1, 0}, {3, 4, 0, -1},
-      {3, 4, w - 1, 30}, {3, 4, 30, h - 1}, {3, 4, 0, -20}, {-20, 0, 3, 4},
+      {3, 4, w, 9},
+      {3, 4, 15, h},
+      {3, 4, -1, 0},
+      {3, 4, 0, -1},
+      {3, 4, w - 1, 30},
+      {3, 4, 30, h - 1},
+      {3, 4, 0, -20},
+      {-20, 0, 3, 4},
       // a corner clipped off; running along the border just outside
-      {-3, -2, 2, 1}, {w + 2, -3, w - 3, 1}, {-10, h + 1, 1, h - 1},
-      {-10, -1, 40, -1}, {-1, -10, -1, 40}, {-10, h, 40, h}, {w, -10, w, 40},
+      {-3, -2, 2, 1},
+      {w + 2, -3, w - 3, 1},
+      {-10, h + 1, 1, h - 1},
+      {-10, -1, 40, -1},
+      {-1, -10, -1, 40},
+      {-10, h, 40, h},
+      {w, -10, w, 40},
   };
   for (const auto& c : cases) EXPECT_TRUE(SamePixels(c.x0, c.y0, c.x1, c.y1));
 }
@@ -229,8 +248,8 @@ TEST(PictureFiles, JpegIsBaselineColourQualityNinety) {
   const QImage mono = MonochromeCopy(Pattern());
   QString error;
   std::vector<int> progress;
-  const QByteArray jpg =
-      EncodePicture(mono, PictureType::Jpeg, [&](int p) { progress.push_back(p); }, &error);
+  const QByteArray jpg = EncodePicture(
+      mono, PictureType::Jpeg, [&](int p) { progress.push_back(p); }, &error);
   ASSERT_FALSE(jpg.isEmpty()) << error.toStdString();
   // Baseline: a SOF0 frame with three components; no progressive SOF2.
   const int sof0 = jpg.indexOf(QByteArray("\xFF\xC0", 2));

@@ -50,7 +50,7 @@ TEST(ProgressDialog, ShowsTheTaskWhileItsWorkRunsThenDisposesOfItself) {
 TEST(ProgressDialog, TheBarFollowsProgressOnlyWhereTheWorkLetsMessagesThrough) {
   // Work that processes messages: the 200 ms timer reads the progress function.
   {
-    test::ScopedPump pump({}, 64);
+    test::ScopedEventPump pump({}, 64);
     auto* dialog = new TShowProgress;
     int asked = 0;
     dialog->Execute(

@@ -14,13 +14,13 @@
 
 #include "documents/MDIEdit.h"
 #include "documents/ProgramEditor.h"
+#include "pictures/PictureSurface.h"
 #include "platform/Cursor.h"
-#include "platform/ScriptedDialogs.h"
 #include "platform/TUpDown.h"
 #include "render/FrmTurtle.h"
-#include "render/PictureSurface.h"
 #include "render/RunTestSupport.h"
 #include "render/frmShowProgress.h"
+#include "support/ScriptedDialogs.h"
 #include "support/SystemLimits.h"
 #include "support/TestSupport.h"
 
@@ -200,7 +200,7 @@ TEST_F(RunPipelineTest, CancellingTheExpansionShowsNoPicture) {
   Select("Square", "9");  // five F per F: about ten million characters
   bool busyWhileExpanding = false, runDisabled = false;
   QString caption;
-  test::ScopedPump pump(
+  test::ScopedEventPump pump(
       [&](int n) {
         if (n != 3) return;
         auto* dialog = form_->findChild<TShowProgress*>(QString(), Qt::FindDirectChildrenOnly);
@@ -232,7 +232,7 @@ TEST_F(RunPipelineTest, MeasuringRunsAfterTheBusyStateAndCanBeCancelled) {
   Select("Square", "7");
   bool busyWhileMeasuring = true;
   int cancelledAt = 0;
-  test::ScopedPump pump(
+  test::ScopedEventPump pump(
       [&](int n) {
         TTurtleForm* turtle = OnlyTurtleWindow();
         if (cancelledAt || !turtle || !turtle->PassRunning()) return;
@@ -362,7 +362,7 @@ TEST_F(RunPipelineTest, ClosingTheWindowWhileTheRunMeasuresStopsTheMeasuringThen
   Select("Square", "7");
   bool closed = true;
   int closedAt = 0;
-  test::ScopedPump pump(
+  test::ScopedEventPump pump(
       [&](int n) {
         TTurtleForm* turtle = OnlyTurtleWindow();
         if (closedAt || !turtle || !turtle->PassRunning()) return;
@@ -391,7 +391,7 @@ TEST_F(RunPipelineTest, ClosingTheWindowWhileTheRunMeasuresStopsTheMeasuringThen
 TEST_F(RunPipelineTest, AWindowDestroyedWhileItsRunMeasuresEndsTheRunQuietly) {
   Select("Square", "7");
   int destroyedAt = 0;
-  test::ScopedPump pump(
+  test::ScopedEventPump pump(
       [&](int n) {
         TTurtleForm* turtle = form_ ? OnlyTurtleWindow() : nullptr;
         if (destroyedAt || !turtle || !turtle->PassRunning()) return;
@@ -415,7 +415,7 @@ TEST_F(RunPipelineTest, ClosingTheWindowWhileItsTurtleWindowDrawsStopsThePass) {
   QPointer<TTurtleForm> turtle = OnlyTurtleWindow();
   ASSERT_TRUE(turtle);
   int closedAt = 0;
-  test::ScopedPump pump(
+  test::ScopedEventPump pump(
       [&](int n) {
         if (closedAt || n != 5) return;
         closedAt = n;

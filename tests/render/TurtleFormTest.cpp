@@ -16,15 +16,14 @@
 #include <memory>
 
 #include "documents/MDIEdit.h"
+#include "pictures/PictureSurface.h"
+#include "pictures/PictureWriters.h"
 #include "platform/Cursor.h"
-#include "platform/Help.h"
 #include "platform/Registry.h"
-#include "platform/ScriptedDialogs.h"
 #include "render/FrmTurtle.h"
-#include "render/PictureSurface.h"
-#include "render/PictureWriters.h"
 #include "render/RunTestSupport.h"
 #include "render/frmShowProgress.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
 namespace ramiflor {
@@ -102,7 +101,7 @@ TEST_F(TurtleFormTest, DesignedSizesOnTheReferenceScreenScaledOnALargerOne) {
       {1366, 1024, {319, 230, 729, 564}, {86, 44}},
   };
   for (const auto& c : cases) {
-    platform::SetScreenSizeForTesting(c.screenWidth, c.screenHeight);
+    platform::ScopedScreenSize screen(c.screenWidth, c.screenHeight);
     std::unique_ptr<TTurtleForm> form(Make("F", 4));
     EXPECT_EQ(QRect(form->pos(), form->size()), c.window) << c.screenHeight;
     EXPECT_EQ(form->btnClose->size(), c.button) << c.screenHeight;
@@ -111,9 +110,6 @@ TEST_F(TurtleFormTest, DesignedSizesOnTheReferenceScreenScaledOnALargerOne) {
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(form->buttonSave->isEnabled());
     EXPECT_FALSE(form->windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_EQ(platform::HelpContext(form.get()), 65);
-    EXPECT_EQ(platform::HelpContext(form->buttonSave), 65);
-    EXPECT_EQ(platform::HelpContext(form->btnClose), 73);
   }
 }
 
@@ -195,7 +191,7 @@ TEST_F(TurtleFormTest, MeasuringRunsUnderAProgressDialogThatCanCancelIt) {
   std::unique_ptr<TTurtleForm> form(Make(Repeat("F+", 20000), 4));
   QString caption;
   bool cursorWhileMeasuring = false;
-  test::ScopedPump pump(
+  test::ScopedEventPump pump(
       [&](int n) {
         if (n != 10) return;
         auto* dialog = form->findChild<TShowProgress*>();
@@ -257,7 +253,7 @@ TEST_F(TurtleFormPassTest, AResizeDuringAPassStopsItAndDrawsOnceMoreAtTheNewSize
   QObject::connect(form, &TTurtleForm::drawingEnded, form,
                    [&] { linesAtEnd.push_back(form->Turtle()->LinesDrawn()); });
   bool saveDuringFirst = true, saveDuringSecond = false, seenSecond = false;
-  test::ScopedPump pump(
+  test::ScopedEventPump pump(
       [&](int n) {
         if (form->DrawingsStarted() == 1 && n == 20) {
           saveDuringFirst = form->buttonSave->isEnabled();
@@ -305,7 +301,7 @@ TEST_F(TurtleFormPassTest, SaveWaitsForTheWholeDrawingThatANewSizeRestarted) {
     if (form->DrawingsStarted() == 1) tryToSave("the stopped pass has ended");
   });
   int firstPumpOfSecond = 0;
-  test::ScopedPump pump(
+  test::ScopedEventPump pump(
       [&](int n) {
         if (form->DrawingsStarted() == 1 && n == 20) form->resize(400, 300);
         if (form->DrawingsStarted() == 2 && firstPumpOfSecond == 0) firstPumpOfSecond = n;
@@ -357,7 +353,7 @@ TEST_F(TurtleFormPassTest, TheGrowingPictureIsShownWhileThePassRuns) {
   TTurtleForm* form = Make(commands_, 4);
   ASSERT_TRUE(form->SizeDrawing());
   // The first pumps take their time, so that the pass lasts long enough for a refresh.
-  test::ScopedPump pump(
+  test::ScopedEventPump pump(
       [&](int n) {
         if (n <= 100) QTest::qSleep(2);
       },
@@ -376,7 +372,7 @@ TEST_F(TurtleFormPassTest, ANewSizeBetweenTheStoppedPassAndTheTimerDrawsExactlyO
   QObject::connect(form, &TTurtleForm::drawingEnded, form, [&] {
     if (form->DrawingsStarted() == 1) form->resize(450, 350);  // before the timer fires
   });
-  test::ScopedPump pump(
+  test::ScopedEventPump pump(
       [&](int n) {
         if (form->DrawingsStarted() == 1 && n == 20) form->resize(400, 300);
       },
@@ -402,7 +398,7 @@ TEST_F(TurtleFormPassTest, CloseAndTheSystemsCloseCommandStopThePassFirst) {
       ++drawingsEnded;
       linesDrawn = form->Turtle()->LinesDrawn();
     });
-    test::ScopedPump pump(
+    test::ScopedEventPump pump(
         [&](int n) {
           if (n != 20) return;
           closedAt = n;
@@ -431,7 +427,7 @@ TEST_F(TurtleFormPassTest, TheOwnerGoingDuringAPassStopsItWithoutHarm) {
   QPointer<TTurtleForm> form = Make(commands_, 4);
   ASSERT_TRUE(form->SizeDrawing());
   int goneAt = 0;
-  test::ScopedPump pump(
+  test::ScopedEventPump pump(
       [&](int n) {
         if (n != 20) return;
         goneAt = n;

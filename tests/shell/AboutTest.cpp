@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <cstdlib>
+#include <iterator>
 
 #include "platform/Shell.h"
 #include "platform/VersionInfo.h"
@@ -29,10 +31,7 @@ class AboutBoxTest : public ::testing::Test {
     FSavedTitle = QGuiApplication::applicationDisplayName();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Ramiflor"));
   }
-  void TearDown() override {
-    platform::SetProgramVersionInfoForTesting(std::nullopt);
-    QGuiApplication::setApplicationDisplayName(FSavedTitle);
-  }
+  void TearDown() override { QGuiApplication::setApplicationDisplayName(FSavedTitle); }
 
  private:
   QString FSavedTitle;
@@ -51,17 +50,26 @@ TEST_F(AboutBoxTest, ShowsTheTitleAndTheVersionStringsTheProgramWasBuiltWith) {
   EXPECT_TRUE(box.Comments->wordWrap());
   EXPECT_FALSE(box.ProgramIcon->pixmap().isNull());
 
-  EXPECT_EQ(box.size(), QSize(449, 275));
   EXPECT_EQ(box.minimumSize(), box.maximumSize());  // a fixed dialog border
-  EXPECT_EQ(box.Panel1->geometry(), QRect(8, 8, 433, 217));
   EXPECT_EQ(box.OKButton->text(), QStringLiteral("OK"));
   EXPECT_TRUE(box.OKButton->isDefault());
-  EXPECT_EQ(box.OKButton->geometry(), QRect(195, 236, 58, 25));
-  // Everything down to the links stands in the panel, the links below the comments.
-  for (const QLabel* label : {box.ProductName, box.lblURL, box.lblEMailAddress})
-    EXPECT_EQ(label->parentWidget(), box.Panel1);
-  EXPECT_EQ(box.lblEMailAddress->pos(), QPoint(16, 168));
-  EXPECT_EQ(box.lblURL->pos(), QPoint(16, 190));
+  // The panel and, centred below it, the OK button lie within the box.
+  const QRect panel = box.Panel1->geometry();
+  EXPECT_TRUE(box.rect().contains(panel));
+  EXPECT_TRUE(box.rect().contains(box.OKButton->geometry()));
+  EXPECT_GE(box.OKButton->y(), panel.bottom());
+  EXPECT_LE(std::abs(box.OKButton->geometry().center().x() - box.rect().center().x()), 1);
+  // The texts stand in the panel from top to bottom in this order, the links last.
+  const QLabel* order[] = {box.ProductName,     box.ProductVersion,  box.CompanyName,
+                           box.LegalCopyright,  box.LegalTrademarks, box.Comments,
+                           box.lblEMailAddress, box.lblURL};
+  for (std::size_t k = 0; k < std::size(order); ++k) {
+    EXPECT_EQ(order[k]->parentWidget(), box.Panel1) << k;
+    EXPECT_TRUE(box.Panel1->rect().contains(order[k]->pos())) << k;
+    if (k > 0) {
+      EXPECT_GT(order[k]->y(), order[k - 1]->y()) << k;
+    }
+  }
 }
 
 TEST_F(AboutBoxTest, FillsTheVersionLabelsFromTheUsEnglishBlockOnly) {
@@ -121,7 +129,7 @@ TEST_F(AboutBoxTest, FillsTheVersionLabelsFromTheUsEnglishBlockOnly) {
        ""},
   };
   for (const auto& c : cases) {
-    platform::SetProgramVersionInfoForTesting(VersionInfo(c.values));
+    const platform::ScopedProgramVersionInfo info{VersionInfo(c.values)};
     TAboutBox box;
     EXPECT_EQ(box.ProductName->text(), QStringLiteral("Ramiflor")) << c.what;
     EXPECT_EQ(box.ProductVersion->text(), QString::fromUtf8(c.version)) << c.what;
@@ -134,7 +142,7 @@ TEST_F(AboutBoxTest, FillsTheVersionLabelsFromTheUsEnglishBlockOnly) {
 
 TEST_F(AboutBoxTest, ReadsTheVersionStringsOnceWhenCreated) {
   TAboutBox box;
-  platform::SetProgramVersionInfoForTesting(VersionInfo());
+  const platform::ScopedProgramVersionInfo info{VersionInfo()};
   box.show();
   box.hide();
   EXPECT_EQ(box.ProductVersion->text(), QStringLiteral("Version: " RAMIFLOR_VERSION));

@@ -19,10 +19,10 @@
 #include "platform/Help.h"
 #include "platform/Registry.h"
 #include "platform/Screen.h"
-#include "platform/ScriptedDialogs.h"
 #include "render/FrmTurtle.h"
-#include "shell/LSystemTypes.h"
+#include "settings/LSystemTypes.h"
 #include "shell/MDIFrame.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
 namespace ramiflor {
@@ -301,7 +301,7 @@ void ExpectControlsFit(TEditForm& form) {
 }
 
 TEST_F(FrameTest, DocumentWindowsOpenInsideTheAreaAndKeepRoomForTheirControls) {
-  platform::SetScreenSizeForTesting(1280, 1024);
+  platform::ScopedScreenSize screen(1280, 1024);
   TFrameForm frame;
   frame.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
@@ -326,11 +326,10 @@ TEST_F(FrameTest, DocumentWindowsOpenInsideTheAreaAndKeepRoomForTheirControls) {
     EXPECT_TRUE(area.contains(windows[i]->geometry().topLeft()));
   }
   for (TEditForm* f : frame.EditForms()) f->ApproveClose();
-  platform::ClearScreenSizeForTesting();
 }
 
 TEST_F(FrameTest, NewTurtleWindowsStepAsideAndTheWindowMenuBringsThemForward) {
-  platform::SetScreenSizeForTesting(1024, 768);
+  platform::ScopedScreenSize screen(1024, 768);
   const struct {
     const char* what;
     bool storedInCorner;  // the last closed turtle window sat in the screen's corner
@@ -370,7 +369,6 @@ TEST_F(FrameTest, NewTurtleWindowsStepAsideAndTheWindowMenuBringsThemForward) {
     EXPECT_TRUE(QTest::qWaitForWindowActive(turtles[0])) << c.what;
     form->ApproveClose();
   }
-  platform::ClearScreenSizeForTesting();
 }
 
 TEST_F(FrameTest, NewDocumentWithoutTheAssistantStartsWithTheEmptyTemplate) {

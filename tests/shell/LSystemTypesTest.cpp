@@ -8,8 +8,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Registry.h"
 #include "platform/Screen.h"
-#include "platform/ScriptedDialogs.h"
-#include "shell/LSystemTypes.h"
+#include "settings/LSystemTypes.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
 namespace ramiflor {
@@ -30,12 +30,16 @@ class SettingsStoreTest : public ::testing::Test {
   }
   void TearDown() override {
     SetApplicationKey(FSavedKey);
-    platform::ClearScreenSizeForTesting();
+    FScreen.reset();
   }
-  static void SetScreenHeight(int height) { platform::SetScreenSizeForTesting(1024, height); }
+  void SetScreenHeight(int height) {
+    FScreen.reset();
+    FScreen.emplace(1024, height);
+  }
 
  private:
   QString FSavedKey;
+  std::optional<platform::ScopedScreenSize> FScreen;
   static inline int FCounter = 0;
 };
 
@@ -99,7 +103,8 @@ TEST_F(SettingsStoreTest, LoadFormPlacementScalesToTheCurrentScreenHeight) {
       {"ScreenHeight missing", StoredPlacement{{}, 600, 450, 50, 100}, 1024, 11, 22, 333, 444},
       {"key without values", StoredPlacement{}, 1024, 11, 22, 333, 444},
       // Never larger than the screen (1024 wide here), and never wholly off it.
-      {"larger than the screen", StoredPlacement{768, 100000, 100000, 50, 100}, 768, 0, 0, 1024, 768},
+      {"larger than the screen", StoredPlacement{768, 100000, 100000, 50, 100}, 768, 0, 0, 1024,
+       768},
       {"off the screen", StoredPlacement{768, 600, 450, 5000, 3000}, 768, 424, 318, 600, 450},
       {"size only, too large", StoredPlacement{768, 5000, 450, {}, {}}, 768, 11, 22, 1024, 450},
   };

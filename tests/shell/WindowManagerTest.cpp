@@ -21,7 +21,7 @@
 #include "documents/MDIEdit.h"
 #include "platform/Registry.h"
 #include "render/FrmTurtle.h"
-#include "shell/LSystemTypes.h"
+#include "settings/LSystemTypes.h"
 #include "shell/MDIFrame.h"
 #include "support/TestSupport.h"
 

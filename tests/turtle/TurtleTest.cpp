@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <optional>
+#include <random>
+#include <string>
 #include <vector>
 
-#include "platform/MessagePump.h"
+#include "support/ScopedPump.h"
 #include "turtle/Turtle.h"
 
 namespace ramiflor {
@@ -20,7 +25,10 @@ class RecordingCanvas final : public TCanvas {
   int Height() const override { return h_; }
   int Left() const override { return l_; }
   int Top() const override { return t_; }
-  void MoveTo(int x, int y) override { moves.push_back({x, y}); pen = {x, y}; }
+  void MoveTo(int x, int y) override {
+    moves.push_back({x, y});
+    pen = {x, y};
+  }
   void LineTo(int x, int y) override {
     lines.push_back({pen.first, pen.second, x, y});
     pen = {x, y};
@@ -38,10 +46,6 @@ class RecordingCanvas final : public TCanvas {
 
  private:
   int w_, h_, l_, t_;
-};
-
-struct PumpGuard {
-  ~PumpGuard() { platform::SetMessagePump({}); }
 };
 
 void Execute(TTurtle& t, const std::string& commands) {
@@ -220,13 +224,12 @@ TEST(TurtlePasses, StopRequestEndsThePassQuietly) {
 }
 
 TEST(TurtlePasses, ProgressMovesEveryHundredCommandsAndStopLandsAtOnce) {
-  PumpGuard guard;
   RecordingCanvas canvas(100, 100);
   TTurtle t(&canvas);
   t.SetCommandString(std::string(250, 'F'));
   std::vector<int> progress;
   int calls = 0;
-  platform::SetMessagePumpEveryCall([&] {
+  test::ScopedPump pump([&](int) {
     ++calls;
     progress.push_back(t.GetProgress());
     EXPECT_FALSE(t.PassDone());
@@ -241,7 +244,7 @@ TEST(TurtlePasses, ProgressMovesEveryHundredCommandsAndStopLandsAtOnce) {
 
   // A Stop from the pump (the progress dialog's Cancel) ends the drawing at that command.
   calls = 0;
-  platform::SetMessagePumpEveryCall([&] {
+  pump.SetHook([&](int) {
     if (++calls == 120) t.Stop();
   });
   t.ResetTurtle();
@@ -252,12 +255,11 @@ TEST(TurtlePasses, ProgressMovesEveryHundredCommandsAndStopLandsAtOnce) {
 }
 
 TEST(TurtlePasses, ThrottledPumpStopsWhereThePerCommandCallsWould) {
-  PumpGuard guard;
   RecordingCanvas canvas(100, 100);
   TTurtle t(&canvas);
   t.SetNrOfDirections(4);
   t.SetCommandString(std::string(1000, 'F'));
-  platform::SetMessagePump([&] { t.Stop(); }, platform::PumpSettings{37, 0});
+  test::ScopedPump pump([&](int) { t.Stop(); }, 37);
   t.Measure();
   EXPECT_NEAR(t.MaxX(), 36, 1e-9);  // 36 commands ran before the 37th call
 }
@@ -315,6 +317,181 @@ TEST(TurtlePasses, HostileStringsNeverHarm) {
     EXPECT_GE(t.NrOfDirections(), 1);
     EXPECT_LE(t.NrOfDirections(), 50);
   }
+}
+
+// The passes run their commands in batches with the hot state in locals; ExecuteCommand
+// runs one command on the members. Driven one character at a time, ExecuteCommand is the
+// plain model of both passes: the same extents, the same moves and lines on the canvas,
+// the same state and verdict at the end, wherever the pump's clock checks cut the batches.
+class OneCommandAtATime {
+ public:
+  OneCommandAtATime(TCanvas& canvas, DirCount directions, double rotation)
+      : FTurtle(&canvas), FCanvas(canvas), FDirections(directions), FRotation(rotation) {
+    RestoreFan();
+  }
+
+  TTurtle& Turtle() { return FTurtle; }
+  double MinX() const { return FMinX; }
+  double MaxX() const { return FMaxX; }
+  double MinY() const { return FMinY; }
+  double MaxY() const { return FMaxY; }
+  const char* Verdict() const { return FVerdict; }
+
+  void Measure(const std::string& commands) {
+    FTurtle.ResetTurtle();
+    StackError();
+    FMinX = FMaxX = FMinY = FMaxY = 0;
+    FVerdict = "OK";
+    for (char c : commands) {
+      FTurtle.ExecuteCommand(c);
+      if (StackError()) {
+        FVerdict = "Turtle stack error";
+        break;
+      }
+      if (c == 'F' || c == 'f') {
+        FMinX = std::min(FMinX, FTurtle.TurtleX());
+        FMaxX = std::max(FMaxX, FTurtle.TurtleX());
+        FMinY = std::min(FMinY, FTurtle.TurtleY());
+        FMaxY = std::max(FMaxY, FTurtle.TurtleY());
+      }
+    }
+    if (FMaxX == FMinX) FMaxX = FMinX + 1;
+    if (FMaxY == FMinY) FMaxY = FMinY + 1;
+    RestoreFan();  // measuring leaves the fan as it found it
+    FTurtle.ResetTurtle();
+  }
+
+  void Draw(const std::string& commands) {
+    FVerdict = "OK";
+    FScale = std::min(FCanvas.Width() / (FMaxX - FMinX), FCanvas.Height() / (FMaxY - FMinY)) * 0.97;
+    int x, y;
+    if (!Pixel(x, y)) return;
+    FCanvas.MoveTo(x, y);
+    for (char c : commands) {
+      FTurtle.ExecuteCommand(c);
+      if (StackError()) {
+        FVerdict = "Turtle stack error";
+        return;
+      }
+      if (c != 'F' && c != 'f' && c != ']') continue;
+      if (!Pixel(x, y)) return;
+      if (c == 'F')
+        FCanvas.LineTo(x, y);
+      else
+        FCanvas.MoveTo(x, y);
+    }
+  }
+
+ private:
+  void RestoreFan() {
+    FTurtle.SetNrOfDirections(FDirections);
+    FTurtle.SetTurtleRotation(FRotation);
+  }
+  // The turtle's position in pixels of the canvas's parent, cut toward zero.
+  bool Pixel(int& px, int& py) {
+    const double vx = (FTurtle.TurtleX() - FMinX) * FScale;
+    const double vy = (FTurtle.TurtleY() - FMinY) * FScale;
+    const auto fits = [](double v) { return v > -2147483649.0 && v < 2147483648.0; };
+    if (!fits(vx) || !fits(vy)) {
+      FVerdict = "Range check error";
+      return false;
+    }
+    const long long lx = static_cast<long long>(vx) + FCanvas.Left();
+    const long long ly = static_cast<long long>(vy) + FCanvas.Top();
+    if (lx < INT32_MIN || lx > INT32_MAX || ly < INT32_MIN || ly > INT32_MAX) {
+      FVerdict = "Range check error";
+      return false;
+    }
+    px = static_cast<int>(lx);
+    py = static_cast<int>(ly);
+    return true;
+  }
+
+  TTurtle FTurtle;
+  TCanvas& FCanvas;
+  DirCount FDirections;
+  double FRotation;
+  double FMinX = 0, FMaxX = 1, FMinY = 0, FMaxY = 1, FScale = 1;
+  const char* FVerdict = "OK";
+};
+
+// Commands with balanced brackets mostly, now and then a "]" too many or any byte at all.
+std::string RandomCommands(std::mt19937& rng) {
+  static const char kCommands[] = "FFFFff++--||[<>X";
+  std::uniform_int_distribution<int> length(0, 300), pick(0, sizeof kCommands - 2), percent(0, 99),
+      byte(0, 255);
+  const int n = length(rng);
+  std::string s;
+  int depth = 0;
+  for (int k = 0; k < n; ++k) {
+    const int p = percent(rng);
+    if (p < 8 && depth > 0) {
+      s += ']';
+      --depth;
+    } else if (p == 8) {
+      s += percent(rng) < 20 ? ']' : static_cast<char>(byte(rng));
+    } else {
+      const char c = kCommands[pick(rng)];
+      depth += c == '[';
+      s += c;
+    }
+  }
+  return s;
+}
+
+TEST(TurtlePasses, BatchedPassesAgreeWithOneCommandAtATime) {
+  constexpr int kCases = 5000;
+  std::mt19937 rng(20240613);
+  std::uniform_int_distribution<int> directions(1, 50), size(0, 900), offset(-40, 40),
+      period(1, 64), percent(0, 99);
+  std::uniform_real_distribution<double> rotation(-10, 10);
+  int stackErrors = 0, withLines = 0;
+
+  for (int k = 0; k < kCases; ++k) {
+    const std::string commands = RandomCommands(rng);
+    const auto dirs = static_cast<DirCount>(directions(rng));
+    const double turn = rotation(rng);
+    const int w = size(rng), h = size(rng), left = offset(rng), top = offset(rng);
+    // The pump's clock checks cut the batches at other places in every case.
+    std::optional<test::ScopedPump> pump;
+    if (percent(rng) < 80) pump.emplace(test::ScopedPump::Hook{}, std::uint32_t(period(rng)));
+    SCOPED_TRACE("case " + std::to_string(k) + ": " + std::to_string(dirs) + " directions, \"" +
+                 commands + "\"");
+
+    RecordingCanvas canvas(w, h, left, top), expectedCanvas(w, h, left, top);
+    TTurtle turtle(&canvas);
+    turtle.SetNrOfDirections(dirs);
+    turtle.SetTurtleRotation(turn);
+    turtle.SetCommandString(commands);
+    OneCommandAtATime model(expectedCanvas, dirs, turtle.TurtleRotation());
+
+    turtle.Measure();
+    model.Measure(commands);
+    ASSERT_EQ(turtle.MinX(), model.MinX());
+    ASSERT_EQ(turtle.MaxX(), model.MaxX());
+    ASSERT_EQ(turtle.MinY(), model.MinY());
+    ASSERT_EQ(turtle.MaxY(), model.MaxY());
+    ASSERT_EQ(turtle.StatusText(), model.Verdict());
+    ASSERT_EQ(turtle.NrOfDirections(), dirs);
+
+    turtle.Draw();
+    model.Draw(commands);
+    ASSERT_EQ(canvas.moves, expectedCanvas.moves);
+    ASSERT_EQ(canvas.lines, expectedCanvas.lines);
+    ASSERT_EQ(turtle.LinesDrawn(), static_cast<std::int64_t>(expectedCanvas.lines.size()));
+    ASSERT_EQ(turtle.StatusText(), model.Verdict());
+    ASSERT_EQ(turtle.TurtleX(), model.Turtle().TurtleX());
+    ASSERT_EQ(turtle.TurtleY(), model.Turtle().TurtleY());
+    ASSERT_EQ(turtle.Direction(), model.Turtle().Direction());
+    ASSERT_EQ(turtle.StepSign(), model.Turtle().StepSign());
+    ASSERT_EQ(turtle.NrOfDirections(), model.Turtle().NrOfDirections());
+    ASSERT_EQ(turtle.TurtleRotation(), model.Turtle().TurtleRotation());
+    stackErrors += std::string(model.Verdict()) == "Turtle stack error";
+    withLines += !expectedCanvas.lines.empty();
+  }
+  // The cases reach both endings and draw something.
+  EXPECT_GT(stackErrors, kCases / 50);
+  EXPECT_GT(withLines, kCases / 2);
 }
 
 }  // namespace

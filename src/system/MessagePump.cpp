@@ -1,4 +1,4 @@
-#include "platform/MessagePump.h"
+#include "system/MessagePump.h"
 
 #include <chrono>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "render/PictureSurface.h"
+#include "pictures/PictureSurface.h"
 
 #include <algorithm>
 #include <cstdlib>

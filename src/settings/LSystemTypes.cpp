@@ -1,4 +1,4 @@
-#include "shell/LSystemTypes.h"
+#include "settings/LSystemTypes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include "platform/PathParts.h"
 #include "platform/Registry.h"
 #include "platform/Screen.h"
 
@@ -46,8 +47,8 @@ void FitToScreen(int& left, int& top, int& width, int& height) {
   const bool tooLarge = width > screenWidth || height > screenHeight;
   width = std::clamp(width, 0, screenWidth);
   height = std::clamp(height, 0, screenHeight);
-  const bool off = left >= screenWidth || top >= screenHeight || left <= -width ||
-                   top <= -height || width == 0 || height == 0;
+  const bool off = left >= screenWidth || top >= screenHeight || left <= -width || top <= -height ||
+                   width == 0 || height == 0;
   if (tooLarge || off) {
     left = std::clamp(left, 0, screenWidth - width);
     top = std::clamp(top, 0, screenHeight - height);
@@ -57,9 +58,7 @@ void FitToScreen(int& left, int& top, int& width, int& height) {
 }  // namespace
 
 QString DefaultTitle(const QString& executablePath) {
-  const qsizetype sep = std::max(executablePath.lastIndexOf(QLatin1Char('/')),
-                                 executablePath.lastIndexOf(QLatin1Char('\\')));
-  QString title = executablePath.mid(sep + 1);
+  QString title = platform::FileNamePart(executablePath);
   const qsizetype dot = title.indexOf(QLatin1Char('.'));
   if (dot >= 0) title.truncate(dot);
   if (title.size() > 1) title = title.left(1) + title.mid(1).toLower();

@@ -1,4 +1,4 @@
-#include "render/PictureWriters.h"
+#include "pictures/PictureWriters.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Files.h"
+#include "system/Files.h"
 
 // libjpeg's header needs the standard types declared first.
 #include <gif_lib.h>

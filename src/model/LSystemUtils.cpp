@@ -1,4 +1,4 @@
-#include "documents/LSystemUtils.h"
+#include "model/LSystemUtils.h"
 
 #include <algorithm>
 

@@ -65,6 +65,14 @@ StringList JoinBlocks(const TBlockList& blocks);
 
 // ---- New L-systems -----------------------------------------------------------------------
 
+// A new L-system as the user composed it (the assistant's answers): the kind whose syntax it
+// is written in and the texts of its fields, each as typed.
+struct TNewLSystem {
+  TDocumentKind kind = dkNative;
+  std::string name, directions, iterations, axiom;
+  StringList rules;
+};
+
 // The lines of a new L-system in the syntax of the kind (the native template for any kind
 // but FractInt), tabs already expanded with tabSize: the header, directions, axiom, the
 // iterations directive (native only), one line per rule (or a "To Do" comment when there is

@@ -1,0 +1,41 @@
+#pragma once
+// What a document window asks of the window that holds it (the frame): the frame's File
+// commands, the folder the next Open starts in, and a new L-system from the user.
+
+#include <QString>
+#include <optional>
+
+#include "model/LSystemUtils.h"
+
+class QWidget;
+
+namespace ramiflor {
+
+class TEditFormHost {
+ public:
+  virtual ~TEditFormHost() = default;
+  virtual void New1Click() = 0;
+  virtual void Open1Click() = 0;
+  virtual void Exit1Click() = 0;
+  // The next File > Open starts at this file.
+  virtual void SetOpenDialogFileName(const QString& fileName) = 0;
+  // Whether Add New asks the user for the new L-system (the frame's Use Assistant option,
+  // with an assistant to ask through); otherwise it adds the empty template.
+  virtual bool UseAssistant() const = 0;
+  // Asks the user for a new L-system, modally over parent; nothing when the user cancelled.
+  virtual std::optional<TNewLSystem> AskNewLSystem(QWidget* parent) = 0;
+};
+
+// The host of a document window that stands alone, outside any frame (benchmarks, tests):
+// the frame's commands do nothing and nobody is asked for new L-systems.
+class TStandaloneHost final : public TEditFormHost {
+ public:
+  void New1Click() override {}
+  void Open1Click() override {}
+  void Exit1Click() override {}
+  void SetOpenDialogFileName(const QString&) override {}
+  bool UseAssistant() const override { return false; }
+  std::optional<TNewLSystem> AskNewLSystem(QWidget*) override { return std::nullopt; }
+};
+
+}  // namespace ramiflor
