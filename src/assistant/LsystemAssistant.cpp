@@ -24,7 +24,7 @@
 #include "platform/Help.h"
 #include "platform/Latin1Text.h"
 #include "platform/Screen.h"
-#include "platform/TUpDown.h"
+#include "platform/UpDown.h"
 
 namespace ramiflor {
 

@@ -32,7 +32,7 @@
 #include "platform/Help.h"
 #include "platform/Registry.h"
 #include "platform/Screen.h"
-#include "platform/TUpDown.h"
+#include "platform/UpDown.h"
 #include "settings/LSystemTypes.h"
 #include "system/Files.h"
 

@@ -19,7 +19,7 @@
 #include "engine/TextUtils.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
-#include "platform/TUpDown.h"
+#include "platform/UpDown.h"
 #include "render/FrmTurtle.h"
 #include "render/frmShowProgress.h"
 #include "system/MessagePump.h"

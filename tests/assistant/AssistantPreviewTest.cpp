@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "assistant/AssistantSupport.h"
-#include "platform/TUpDown.h"
+#include "platform/UpDown.h"
 #include "support/ScopedPump.h"
 
 namespace ramiflor {

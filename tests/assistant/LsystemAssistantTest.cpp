@@ -12,7 +12,7 @@
 #include "assistant/AssistantSupport.h"
 #include "documents/MDIEdit.h"
 #include "platform/Help.h"
-#include "platform/TUpDown.h"
+#include "platform/UpDown.h"
 
 namespace ramiflor {
 namespace {

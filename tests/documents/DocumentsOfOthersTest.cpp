@@ -26,8 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using Code = TLSystemErrorCode;
 
-// tests/data of this repository, found from the examples folder beside it.
-fs::path DataDir() { return fs::path(RAMIFLOR_EXAMPLES_DIR).parent_path() / "tests" / "data"; }
+fs::path DataDir() { return RAMIFLOR_TEST_DATA_DIR; }
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream f(path, std::ios::binary);

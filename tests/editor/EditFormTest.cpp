@@ -24,7 +24,7 @@
 #include "documents/ProgramEditor.h"
 #include "platform/Registry.h"
 #include "platform/Screen.h"
-#include "platform/TUpDown.h"
+#include "platform/UpDown.h"
 #include "render/FrmTurtle.h"
 #include "settings/LSystemTypes.h"
 #include "support/ScriptedDialogs.h"

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "platform/TUpDown.h"
+#include "platform/UpDown.h"
 
 namespace ramiflor::platform {
 namespace {

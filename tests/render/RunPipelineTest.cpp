@@ -16,7 +16,7 @@
 #include "documents/ProgramEditor.h"
 #include "pictures/PictureSurface.h"
 #include "platform/Cursor.h"
-#include "platform/TUpDown.h"
+#include "platform/UpDown.h"
 #include "render/FrmTurtle.h"
 #include "render/RunTestSupport.h"
 #include "render/frmShowProgress.h"

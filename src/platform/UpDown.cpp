@@ -1,4 +1,4 @@
-#include "platform/TUpDown.h"
+#include "platform/UpDown.h"
 
 #include <QKeyEvent>
 #include <QToolButton>
