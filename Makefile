@@ -4,7 +4,7 @@ MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench fuzz format check-format check-layers clean
+.PHONY: all deps configure build run test install bench fuzz format check-format check-layers clean
 
 all: build
 
@@ -22,6 +22,20 @@ run: build
 
 test: build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Installs the programs, the desktop entry, the document types, the icons and the manual page
+# below PREFIX (DESTDIR=... stages it for a package). Without DESTDIR the desktop's caches of
+# the prefix are brought up to date where their tools are there.
+PREFIX ?= /usr/local
+install: build
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	@if [ -z "$(DESTDIR)" ]; then \
+	  ! command -v update-mime-database >/dev/null || update-mime-database $(PREFIX)/share/mime; \
+	  ! command -v update-desktop-database >/dev/null || \
+	    update-desktop-database -q $(PREFIX)/share/applications; \
+	  ! command -v gtk-update-icon-cache >/dev/null || \
+	    gtk-update-icon-cache -q -t $(PREFIX)/share/icons/hicolor; \
+	fi
 
 bench: deps
 	@cmake -S . -B $(BUILD_DIR)-bench -DCMAKE_BUILD_TYPE=Release -DRAMIFLOR_BUILD_BENCH=ON \

@@ -60,7 +60,7 @@ void BM_Draw(benchmark::State& state, const System& s) {
   for (auto _ : state) {
     turtle.ClearCanvas();
     turtle.Draw();
-    benchmark::DoNotOptimize(surface.Image().constBits());
+    benchmark::DoNotOptimize(surface.Pixels());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * Expanded(s).size()));
   state.counters["lines"] = static_cast<double>(turtle.LinesDrawn());

@@ -20,10 +20,11 @@ void TPreviewBox::Clear() {
 
 void TPreviewBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  if (Image().isNull())
+  const QImage image = Image();
+  if (image.isNull())
     painter.fillRect(rect(), Qt::white);
   else
-    painter.drawImage(0, 0, Image());
+    painter.drawImage(0, 0, image);
 }
 
 }  // namespace ramiflor

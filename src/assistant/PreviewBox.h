@@ -22,7 +22,12 @@ class TPreviewBox : public QWidget {
   bool Ok() const { return FOk; }
   TTurtle& Turtle() { return FTurtle; }
   const TTurtle& Turtle() const { return FTurtle; }
-  const QImage& Image() const { return FSurface.Image(); }
+  // The picture, shown through the surface's own pixels (no copy): valid while the surface
+  // keeps its size. Null while the surface is empty.
+  QImage Image() const {
+    return QImage(FSurface.Pixels(), FSurface.Width(), FSurface.Height(), FSurface.Stride(),
+                  QImage::Format_Grayscale8);
+  }
   // Paints the picture white: nothing to show.
   void Clear();
   // Shows what the turtle drew since the last call.

@@ -1,6 +1,5 @@
 #include "cli/Cli.h"
 
-#include <QString>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <iterator>
 #include <new>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -44,7 +44,8 @@ const char* const kToolHelp =
     "Commands:\n"
     "  check FILE     cut the document into L-systems and check the syntax of each\n"
     "  expand FILE    expand one L-system and print the resulting string\n"
-    "  render FILE    draw one L-system with the turtle into a picture file\n"
+    "  render FILE    draw one L-system with the turtle into a picture file, or every\n"
+    "                 L-system of the document into a folder (--all)\n"
     "\n"
     "FILE \"-\" reads standard input.\n"
     "Run 'ramiflor-cli COMMAND --help' for the options of a command.\n"
@@ -66,6 +67,8 @@ const char* const kCheckHelp =
 const char* const kRenderHelp =
     "Usage: ramiflor-cli render FILE (--lsystem NAME | --index K) [--iterations N]\n"
     "                           [--size WxH] -o OUT [--stats]\n"
+    "       ramiflor-cli render FILE --all -o DIR [--format png|bmp|jpg|gif|svg]\n"
+    "                           [--size WxH] [--iterations N]\n"
     "\n"
     "Runs what Run Turtle runs, without windows: compiles the L-system, expands it,\n"
     "measures the turtle's path and draws it black on white, scaled to fill 97 percent\n"
@@ -80,8 +83,17 @@ const char* const kRenderHelp =
     "  --stats              print MinX, MaxX, MinY, MaxY (the measured extents),\n"
     "                       TurtleStep and lines (lines drawn)\n"
     "\n"
+    "With --all, every L-system of the document is drawn into DIR/NAME.EXT (DIR is made\n"
+    "when missing; files there are replaced). NAME is the L-system's name with every\n"
+    "character other than letters, digits, '-', '_' and '.' turned into '_'; a name\n"
+    "met before gets a suffix (Koch.png, Koch-2.png). --format gives the type (default\n"
+    "png); --iterations applies to all, else each block's \"#Iterations = N\", else 1.\n"
+    "One line per L-system: the file written, or \"NAME: \" and why it was not. A\n"
+    "progress line goes to standard error when that is a terminal.\n"
+    "\n"
     "Exit status: 0 on success, 1 when the L-system does not compile or the turtle\n"
-    "fails (nothing is written then), 2 for a usage or file error.\n";
+    "fails (nothing is written then; with --all: when any L-system failed), 2 for a\n"
+    "usage, file or memory error.\n";
 
 const char* const kExpandHelp =
     "Usage: ramiflor-cli expand FILE (--lsystem NAME | --index K) [--iterations N]\n"
@@ -258,8 +270,9 @@ StringList NearNames(const std::string& wanted, const StringList& names) {
 
 // What expand and render share: the document, the L-system in it and the iterations.
 struct RunRequest {
-  std::optional<std::string> file, name, index, iterations, maxExpansion, size, output;
+  std::optional<std::string> file, name, index, iterations, maxExpansion, size, output, format;
   bool stats = false;
+  bool all = false;
 };
 
 // Parses the options; returns kOk or the exit status of a usage error (already reported).
@@ -278,6 +291,10 @@ int ParseRunRequest(const std::vector<std::string>& args, bool render, RunReques
       r.stats = true;
       continue;
     }
+    if (a == "--all" && render) {
+      r.all = true;
+      continue;
+    }
     if (a == "--lsystem")
       slot = &r.name;
     else if (a == "--index")
@@ -290,6 +307,8 @@ int ParseRunRequest(const std::vector<std::string>& args, bool render, RunReques
       slot = &r.size;
     else if ((a == "-o" || a == "--output") && render)
       slot = &r.output;
+    else if (a == "--format" && render)
+      slot = &r.format;
     else if (a.size() > 1 && a[0] == '-')
       return usage("unknown option " + a);
     else if (!r.file) {
@@ -302,6 +321,13 @@ int ParseRunRequest(const std::vector<std::string>& args, bool render, RunReques
     *slot = args[++i];
   }
   if (!r.file) return usage("expected a FILE");
+  if (r.all) {
+    if (r.name || r.index) return usage("--all draws every L-system: no --lsystem or --index");
+    if (r.stats) return usage("--stats is for one L-system, not --all");
+    if (!r.output) return usage("expected -o DIR");
+    return kOk;
+  }
+  if (r.format) return usage("--format goes with --all; otherwise OUT's extension tells");
   if (r.name.has_value() == r.index.has_value())
     return usage("give exactly one of --lsystem NAME and --index K");
   if (render && !r.output) return usage("expected -o OUT");
@@ -315,17 +341,23 @@ struct Chosen {
 };
 
 // Loads the document, picks the block and works out the iterations; kOk or an exit status.
+// Reads --iterations when given; kOk or the exit status of a usage error (reported).
+int ReadIterations(const RunRequest& r, const char* command, const Io& io,
+                   std::optional<std::int32_t>& n) {
+  if (!r.iterations) return kOk;
+  n = ReadInteger(*r.iterations);
+  if (!n || *n < 0 || *n > 255) {
+    io.err << "ramiflor-cli " << command
+           << ": --iterations must be a whole number from 0 to 255, not \"" << io.Err(*r.iterations)
+           << "\"\n";
+    return kUsage;
+  }
+  return kOk;
+}
+
 int Choose(const RunRequest& r, const char* command, const Io& io, Chosen& chosen) {
   std::optional<std::int32_t> n;
-  if (r.iterations) {
-    n = ReadInteger(*r.iterations);
-    if (!n || *n < 0 || *n > 255) {
-      io.err << "ramiflor-cli " << command
-             << ": --iterations must be a whole number from 0 to 255, not \""
-             << io.Err(*r.iterations) << "\"\n";
-      return kUsage;
-    }
-  }
+  if (const int status = ReadIterations(r, command, io, n); status != kOk) return status;
   auto doc = LoadDocument(*r.file, io);
   if (!doc) return kUsage;
   chosen.doc = std::move(*doc);
@@ -401,7 +433,7 @@ int Expand(const std::vector<std::string>& args, const Io& io) {
   if (m) engine.SetMaxExpansion(*m);
   if (const int status = CompileAndExpand(engine, chosen, io); status != kOk) return status;
 
-  const std::string& s = engine.ExpandedString();
+  const std::string_view s = engine.ExpandedString();
   if (r.stats) {
     io.out << "name: " << io.Out(engine.LSystemName()) << "\n"
            << "directions: " << engine.NrOfDirections() << "\n"
@@ -424,33 +456,16 @@ std::string Full(double v) {
   return buffer;
 }
 
-int Render(const std::vector<std::string>& args, const Io& io) {
-  if (std::any_of(args.begin(), args.end(), IsHelp)) {
-    io.out << kRenderHelp;
-    return kOk;
-  }
-  RunRequest r;
-  if (const int status = ParseRunRequest(args, true, r, io.err); status != kOk) return status;
-
-  // The output name is a string of bytes, used as it was given; only its extension is read.
-  const std::string& outName = *r.output;
-  const QString extension =
-      QString::fromLatin1(outName.data(), static_cast<qsizetype>(outName.size()));
-  PictureType type = PictureType::Bitmap;
-  const bool svg = extension.endsWith(".svg", Qt::CaseInsensitive);
-  if (!svg && !PictureTypeOfFile(extension, type)) {
-    io.err << "ramiflor-cli render: cannot tell the picture type of '" << io.Err(outName)
-           << "': use .bmp, .jpg, .gif, .png or .svg\n";
-    return kUsage;
-  }
-  if (*r.file != "-" && platform::SameFile(*r.file, outName)) {
-    io.err << "ramiflor-cli render: '" << io.Err(outName)
-           << "' is the document itself; name another output file\n";
-    return kUsage;
-  }
-
-  // The size is checked against what the format holds before any work is done.
+// What a picture is drawn into: its size, and the file type or SVG.
+struct PictureFormat {
   long long width = 1024, height = 768;
+  bool svg = false;
+  PictureType type = PictureType::Png;
+};
+
+// Reads --size into the format and checks it against what the type holds, before any work
+// is done; kOk or the exit status of a usage error (reported).
+int ReadSize(const RunRequest& r, const Io& io, PictureFormat& format) {
   if (r.size) {
     const auto x = r.size->find_first_of("xX");
     const auto w = x == std::string::npos ? std::nullopt : ReadInteger(r.size->substr(0, x));
@@ -461,84 +476,289 @@ int Render(const std::vector<std::string>& args, const Io& io) {
              << io.Err(*r.size) << "\"\n";
       return kUsage;
     }
-    width = *w;
-    height = *h;
+    format.width = *w;
+    format.height = *h;
   }
-  const QString sizeProblem =
-      svg ? (width < 1 || height < 1 ? PictureSizeProblem(width, height, PictureType::Png)
-                                     : QString())
-          : PictureSizeProblem(width, height, type);
-  if (!sizeProblem.isEmpty()) {
-    io.err << "ramiflor-cli render: --size " << io.Err(*r.size) << ": " << sizeProblem.toStdString()
-           << "\n";
+  const std::string sizeProblem =
+      format.svg ? (format.width < 1 || format.height < 1
+                        ? PictureSizeProblem(format.width, format.height, PictureType::Png)
+                        : std::string())
+                 : PictureSizeProblem(format.width, format.height, format.type);
+  if (!sizeProblem.empty()) {
+    io.err << "ramiflor-cli render: --size " << io.Err(*r.size) << ": " << sizeProblem << "\n";
     return kUsage;
   }
+  return kOk;
+}
+
+// One drawing: the file's bytes and what the turtle measured.
+struct Drawing {
+  std::string bytes;
+  double minX = 0, maxX = 0, minY = 0, maxY = 0, step = 0;
+  std::int64_t lines = 0;
+};
+
+// Draws the compiled and expanded L-system onto the surface (made the format's size when it
+// is not) or as SVG, and encodes the picture. kOk; kFailed with the turtle's fault in *why;
+// kUsage when memory does not suffice or the encoder fails, with the reason in *why.
+int DrawPicture(const TLSystem& engine, const PictureFormat& format, PictureSurface& surface,
+                Drawing& drawing, std::string& why) {
+  const std::int32_t directions = engine.NrOfDirections();
+  if (directions < 1 || directions > TTurtle::MaxDirections) {
+    why = "Illegal number of turtle directions: " + std::to_string(directions) +
+          ".\nMust be in range of 1 to " + std::to_string(TTurtle::MaxDirections) + ".";
+    return kFailed;
+  }
+  const int width = static_cast<int>(format.width), height = static_cast<int>(format.height);
+  SvgCanvas vector(width, height);
+  if (!format.svg && (surface.Width() != width || surface.Height() != height || surface.Empty()) &&
+      !surface.Resize(width, height)) {
+    why = "not enough memory for a picture of " + std::to_string(format.width) + "x" +
+          std::to_string(format.height) + " pixels";
+    return kUsage;
+  }
+  TTurtle turtle(format.svg ? static_cast<TCanvas*>(&vector) : &surface);
+  turtle.SetNrOfDirections(static_cast<DirCount>(directions));
+  turtle.SetStopRequest(false);
+  turtle.SetCommands(engine.SharedExpandedString(), engine.ExpandedString());
+  turtle.Measure();
+  if (turtle.TurtleError()) {
+    why = turtle.StatusText();
+    return kFailed;
+  }
+  drawing.step = turtle.TurtleStep();
+  turtle.ClearCanvas();
+  turtle.Draw();
+  if (turtle.TurtleError()) {
+    why = turtle.StatusText();
+    return kFailed;
+  }
+  drawing.minX = turtle.MinX();
+  drawing.maxX = turtle.MaxX();
+  drawing.minY = turtle.MinY();
+  drawing.maxY = turtle.MaxY();
+  drawing.lines = turtle.LinesDrawn();
+  if (format.svg) {
+    drawing.bytes = vector.Document();
+    return kOk;
+  }
+  const MonoPicture mono = MonochromeCopy(surface);
+  if (mono.Empty()) throw std::bad_alloc();
+  drawing.bytes = EncodePicture(mono, format.type, {}, &why);
+  return drawing.bytes.empty() ? kUsage : kOk;
+}
+
+bool EndsWithNoCase(const std::string& s, std::string_view end) {
+  if (s.size() < end.size()) return false;
+  for (std::size_t i = 0; i < end.size(); ++i) {
+    const char c = s[s.size() - end.size() + i];
+    if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != end[i]) return false;
+  }
+  return true;
+}
+
+int RenderAll(const RunRequest& r, const Io& io);
+
+int Render(const std::vector<std::string>& args, const Io& io) {
+  if (std::any_of(args.begin(), args.end(), IsHelp)) {
+    io.out << kRenderHelp;
+    return kOk;
+  }
+  RunRequest r;
+  if (const int status = ParseRunRequest(args, true, r, io.err); status != kOk) return status;
+  if (r.all) return RenderAll(r, io);
+
+  // The output name is a string of bytes, used as it was given; only its extension is read.
+  const std::string& outName = *r.output;
+  PictureFormat format;
+  format.type = PictureType::Bitmap;
+  format.svg = EndsWithNoCase(outName, ".svg");
+  if (!format.svg && !PictureTypeOfFile(outName, format.type)) {
+    io.err << "ramiflor-cli render: cannot tell the picture type of '" << io.Err(outName)
+           << "': use .bmp, .jpg, .gif, .png or .svg\n";
+    return kUsage;
+  }
+  if (*r.file != "-" && platform::SameFile(*r.file, outName)) {
+    io.err << "ramiflor-cli render: '" << io.Err(outName)
+           << "' is the document itself; name another output file\n";
+    return kUsage;
+  }
+  if (const int status = ReadSize(r, io, format); status != kOk) return status;
 
   Chosen chosen;
   if (const int status = Choose(r, "render", io, chosen); status != kOk) return status;
   TLSystem engine;
   if (const int status = CompileAndExpand(engine, chosen, io); status != kOk) return status;
 
-  const std::int32_t directions = engine.NrOfDirections();
-  if (directions < 1 || directions > TTurtle::MaxDirections) {
-    io.err << "Illegal number of turtle directions: " << directions
-           << ".\nMust be in range of 1 to " << TTurtle::MaxDirections << ".\n";
-    return kFailed;
-  }
-
   PictureSurface surface;
-  SvgCanvas vector(static_cast<int>(width), static_cast<int>(height));
-  if (!svg && !surface.Resize(static_cast<int>(width), static_cast<int>(height))) {
-    io.err << "ramiflor-cli render: not enough memory for a picture of " << width << "x" << height
-           << " pixels\n";
-    return kUsage;
-  }
-  TTurtle turtle(svg ? static_cast<TCanvas*>(&vector) : &surface);
-  turtle.SetNrOfDirections(static_cast<DirCount>(directions));
-  turtle.SetStopRequest(false);
-  turtle.SetCommandString(engine.ExpandedString());
-  turtle.Measure();
-  if (turtle.TurtleError()) {
-    io.err << turtle.StatusText() << "\n";
-    return kFailed;
-  }
-  const double step = turtle.TurtleStep();
-  turtle.ClearCanvas();
-  turtle.Draw();
-  if (turtle.TurtleError()) {
-    io.err << turtle.StatusText() << "\n";
-    return kFailed;
-  }
-
-  QByteArray bytes;
-  QString error;
-  if (svg) {
-    bytes = vector.Document();
-  } else {
-    const QImage mono = MonochromeCopy(surface.Image());
-    if (mono.isNull()) throw std::bad_alloc();
-    bytes = EncodePicture(mono, type, {}, &error);
-  }
+  Drawing drawing;
   std::string reason;
-  if (bytes.isEmpty()) {
-    reason = error.toStdString();
-  } else if (!platform::WriteFileAtomically(
-                 outName, std::string_view(bytes.constData(), bytes.size()), reason)) {
-    reason = "cannot write '" + io.Err(outName) + "': " + reason;
+  if (const int status = DrawPicture(engine, format, surface, drawing, reason); status != kOk) {
+    if (status == kFailed)
+      io.err << reason << "\n";
+    else
+      io.err << "ramiflor-cli render: " << reason << "\n";
+    return status;
   }
-  if (!reason.empty()) {
-    io.err << "ramiflor-cli render: " << reason << "\n";
+  if (!platform::WriteFileAtomically(outName, drawing.bytes, reason)) {
+    io.err << "ramiflor-cli render: cannot write '" << io.Err(outName) << "': " << reason << "\n";
     return kUsage;
   }
   if (r.stats) {
-    io.out << "MinX: " << Full(turtle.MinX()) << "\n"
-           << "MaxX: " << Full(turtle.MaxX()) << "\n"
-           << "MinY: " << Full(turtle.MinY()) << "\n"
-           << "MaxY: " << Full(turtle.MaxY()) << "\n"
-           << "TurtleStep: " << Full(step) << "\n"
-           << "lines: " << turtle.LinesDrawn() << "\n";
+    io.out << "MinX: " << Full(drawing.minX) << "\n"
+           << "MaxX: " << Full(drawing.maxX) << "\n"
+           << "MinY: " << Full(drawing.minY) << "\n"
+           << "MaxY: " << Full(drawing.maxY) << "\n"
+           << "TurtleStep: " << Full(drawing.step) << "\n"
+           << "lines: " << drawing.lines << "\n";
   }
   return kOk;
+}
+
+// The longest file name part taken from an L-system's name, so that a suffix and the
+// extension still fit in the 255 bytes most file systems allow.
+constexpr std::size_t kMostNameBytes = 200;
+
+}  // namespace
+
+std::string SafeFileName(const std::string& name) {
+  std::string safe;
+  for (const char c : name.substr(0, kMostNameBytes)) {
+    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '_' || c == '.';
+    safe += kept ? c : '_';
+  }
+  // Nothing but dots would name the folder itself or the one above it (or nothing).
+  if (safe.find_first_not_of('.') == std::string::npos)
+    safe.assign(std::max<std::size_t>(safe.size(), 1), '_');
+  return safe;
+}
+
+std::vector<std::string> BatchFileNames(const std::vector<std::string>& names) {
+  // Names are told apart without case: on some file systems Koch and KOCH are one file.
+  const auto lowered = [](std::string s) {
+    for (char& c : s) c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    return s;
+  };
+  std::set<std::string> used;
+  std::vector<std::string> result;
+  result.reserve(names.size());
+  for (const auto& name : names) {
+    const std::string base = SafeFileName(name);
+    std::string chosen = base;
+    for (int n = 2; !used.insert(lowered(chosen)).second; ++n)
+      chosen = base + "-" + std::to_string(n);
+    result.push_back(std::move(chosen));
+  }
+  return result;
+}
+
+namespace {
+
+int RenderAll(const RunRequest& r, const Io& io) {
+  PictureFormat format;
+  const std::string formatName = r.format.value_or("png");
+  static const std::pair<const char*, PictureType> kFormats[] = {{"png", PictureType::Png},
+                                                                 {"bmp", PictureType::Bitmap},
+                                                                 {"jpg", PictureType::Jpeg},
+                                                                 {"gif", PictureType::Gif}};
+  const auto known = std::find_if(std::begin(kFormats), std::end(kFormats), [&](const auto& f) {
+    return EndsWithNoCase(formatName, f.first) && formatName.size() == 3;
+  });
+  if (known != std::end(kFormats)) {
+    format.type = known->second;
+  } else if (EndsWithNoCase(formatName, "svg") && formatName.size() == 3) {
+    format.svg = true;
+  } else {
+    io.err << "ramiflor-cli render: --format must be png, bmp, jpg, gif or svg, not \""
+           << io.Err(formatName) << "\"\n";
+    return kUsage;
+  }
+  const std::string extension = format.svg ? ".svg" : PictureExtension(format.type);
+  if (const int status = ReadSize(r, io, format); status != kOk) return status;
+  std::optional<std::int32_t> iterations;
+  if (const int status = ReadIterations(r, "render", io, iterations); status != kOk) return status;
+
+  const std::string& folder = *r.output;
+  std::error_code code;
+  std::filesystem::create_directories(folder, code);
+  if (!std::filesystem::is_directory(folder, code)) {
+    io.err << "ramiflor-cli render: cannot make the folder '" << io.Err(folder) << "'"
+           << (code ? ": " + code.message() : std::string()) << "\n";
+    return kUsage;
+  }
+  auto doc = LoadDocument(*r.file, io);
+  if (!doc) return kUsage;
+  for (const auto& m : doc->messages) io.err << io.Err(m) << '\n';
+  if (doc->blocks.empty())
+    io.err << "ramiflor-cli render: " << io.Err(Quoted(*r.file)) << " holds no L-system\n";
+
+  const std::vector<std::string> files = BatchFileNames(doc->names);
+  const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+  const std::size_t total = doc->blocks.size();
+  std::size_t shownProgress = 0;
+  const auto clearProgress = [&] {
+    if (shownProgress == 0) return;
+    io.err << '\r' << std::string(shownProgress, ' ') << '\r' << std::flush;
+    shownProgress = 0;
+  };
+  int status = kOk;
+  TLSystem engine;
+  PictureSurface surface;
+  for (std::size_t k = 0; k < total; ++k) {
+    if (io.errIsTerminal) {
+      const std::string line = "ramiflor-cli render: " + std::to_string(k + 1) + " of " +
+                               std::to_string(total) + " L-systems";
+      io.err << '\r' << line << std::flush;
+      shownProgress = line.size();
+    }
+    const std::string target = prefix + files[k] + extension;
+    std::string why;
+    int result = kOk;
+    try {
+      engine.SetLSystemText(doc->blocks[k]);
+      if (!engine.CheckSyntax()) {
+        result = kFailed;
+        why = engine.ErrorMessage();
+      } else {
+        const int n =
+            iterations ? *iterations : ReadDirectives(doc->blocks[k]).Iterations.value_or(1);
+        engine.SetNumberOfIterations(static_cast<std::uint8_t>(n));
+        engine.Expand();
+        if (engine.OutOfMemory()) {
+          result = kUsage;
+          why = "not enough memory to expand it " + std::to_string(n) + " times";
+        }
+      }
+      Drawing drawing;
+      if (result == kOk) result = DrawPicture(engine, format, surface, drawing, why);
+      if (result == kOk && *r.file != "-" && platform::SameFile(*r.file, target)) {
+        result = kUsage;
+        why = "'" + target + "' is the document itself";
+      }
+      if (result == kOk && !platform::WriteFileAtomically(target, drawing.bytes, why)) {
+        result = kUsage;
+        why = "cannot write '" + target + "': " + why;
+      }
+    } catch (const std::bad_alloc&) {
+      result = kUsage;
+      why = "not enough memory";
+    } catch (const std::length_error&) {
+      result = kUsage;
+      why = "not enough memory";
+    }
+    clearProgress();
+    if (result == kOk) {
+      io.out << io.Out(target) << '\n';
+    } else {
+      std::replace(why.begin(), why.end(), '\n', ' ');
+      io.out << io.Out(doc->names[k] + ": " + why) << '\n';
+      status = std::max(status, result);
+    }
+    if (io.errIsTerminal) io.out << std::flush;
+  }
+  clearProgress();
+  return status;
 }
 
 int RunCommand(const std::string& command, const std::vector<std::string>& args, const Io& io) {

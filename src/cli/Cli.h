@@ -2,6 +2,8 @@
 // ramiflor-cli: headless check and expansion of L-system documents.
 
 #include <iosfwd>
+#include <string>
+#include <vector>
 
 namespace ramiflor::cli {
 
@@ -16,5 +18,13 @@ struct Terminals {
 // 2 a usage, file or memory error). FILE "-" reads `in` (std::cin: the descriptor itself).
 int Run(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err,
         Terminals terminals = {});
+
+// The part of a file name that render --all makes of an L-system's name: letters, digits,
+// '-', '_' and '.' kept, every other byte '_', cut at 200 bytes; never empty, "." or "..".
+std::string SafeFileName(const std::string& name);
+
+// The file names (without extension) for the L-systems of one document, in order: each
+// name's safe form, with "-2", "-3", ... added to one already taken (told apart without case).
+std::vector<std::string> BatchFileNames(const std::vector<std::string>& names);
 
 }  // namespace ramiflor::cli

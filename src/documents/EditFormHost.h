@@ -19,6 +19,9 @@ class TEditFormHost {
   virtual void Exit1Click() = 0;
   // The next File > Open starts at this file.
   virtual void SetOpenDialogFileName(const QString& fileName) = 0;
+  // The document has been written to this file (Save, Save As); the frame lists it among the
+  // files used last.
+  virtual void DocumentSaved(const QString& /*path*/) {}
   // Whether Add New asks the user for the new L-system (the frame's Use Assistant option,
   // with an assistant to ask through); otherwise it adds the empty template.
   virtual bool UseAssistant() const = 0;

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -23,6 +24,7 @@
 #include <QResizeEvent>
 #include <QStatusBar>
 #include <QTextBlock>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
@@ -188,6 +190,17 @@ void TEditForm::CreateControls() {
   StatusPanel1->setMinimumWidth(50);
   StatusBar1->addWidget(StatusPanel0, 6);
   StatusBar1->addWidget(StatusPanel1, 1);
+  // Quiet: grey, at the right, and it never makes the window wider (the whole text is its tip).
+  StatusCheck = new QLabel(StatusBar1);
+  StatusCheck->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  StatusCheck->setMinimumWidth(0);
+  QPalette quiet = StatusCheck->palette();
+  quiet.setColor(QPalette::WindowText, QColor(110, 110, 105));
+  StatusCheck->setPalette(quiet);
+  StatusBar1->addWidget(StatusCheck, 4);
+  LiveCheckTimer = new QTimer(this);
+  LiveCheckTimer->setSingleShot(true);
+  LiveCheckTimer->setInterval(LiveCheckDelay);
 }
 
 // The frame shows these menus in its menu bar while this window is active.
@@ -258,6 +271,11 @@ void TEditForm::ConnectHandlers() {
           [this](const QPoint& p) { PopupMenu1->exec(Editor->mapToGlobal(p)); });
 
   connect(Editor, &TProgramEditor::exited, this, &TEditForm::EditorExit);
+  // Every edit puts the live check off again, so it runs once the typing pauses.
+  connect(Editor->document(), &QTextDocument::contentsChanged, LiveCheckTimer,
+          qOverload<>(&QTimer::start));
+  connect(LiveCheckTimer, &QTimer::timeout, this, &TEditForm::LiveCheck);
+  memoErrors->viewport()->installEventFilter(this);
   connect(Editor, &TProgramEditor::keyReleased, this, [this] { UpdateStatus(); });
   connect(Editor, &TProgramEditor::mouseReleased, this, [this] { UpdateStatus(); });
   connect(LSystemList, &QComboBox::activated, this, &TEditForm::LSystemListChange);
@@ -361,7 +379,54 @@ void TEditForm::SetDocumentKind(TDocumentKind kind) {
 
 void TEditForm::ClearErrors() { memoErrors->clear(); }
 
-void TEditForm::AddError(const std::string& line) { memoErrors->appendPlainText(FromBytes(line)); }
+void TEditForm::AddError(const std::string& line) {
+  memoErrors->appendPlainText(FromBytes(line));
+  // Syntax Check and Run write the engine's verdict through here.
+  const std::string& name = FLSystemEngine.LSystemName();
+  if (line.size() < name.size() || line.compare(0, name.size(), name) != 0) return;
+  if (FLSystemEngine.LSystemError() == TLSystemErrorCode::NoError) {
+    if (line == name + " compiles") Editor->SetErrorLine(0);
+  } else if (line == name + ": " + FLSystemEngine.ErrorMessage()) {
+    Editor->SetErrorLine(FLSystemEngine.ErrorLine());
+  }
+}
+
+bool TEditForm::GoToErrorLine(const QString& message) {
+  static const QString prefix = QStringLiteral("Error in line number ");
+  const qsizetype at = message.lastIndexOf(prefix);
+  if (at < 0) return false;
+  qsizetype end = at + prefix.size();
+  while (end < message.size() && message.at(end).isDigit()) ++end;
+  bool ok = false;
+  const int line = message.mid(at + prefix.size(), end - at - prefix.size()).toInt(&ok);
+  if (!ok || !Editor->IsTextLine(line)) return false;
+  Editor->setTextCursor(QTextCursor(Editor->document()->findBlockByNumber(line - 1)));
+  Editor->ensureCursorVisible();
+  Editor->setFocus(Qt::OtherFocusReason);
+  UpdateStatus();
+  return true;
+}
+
+bool TEditForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == memoErrors->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    const auto* e = static_cast<QMouseEvent*>(event);
+    if (e->button() == Qt::LeftButton &&
+        GoToErrorLine(memoErrors->cursorForPosition(e->position().toPoint()).block().text()))
+      return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TEditForm::LiveCheck() {
+  FLiveEngine.SetLSystemText(Editor->Lines());
+  QString verdict = "compiles";
+  if (FLiveEngine.LSystemError() != TLSystemErrorCode::NoError)
+    verdict = QString("Error in line %1: %2")
+                  .arg(FLiveEngine.ErrorLine())
+                  .arg(FromBytes(TLSystem::MessageOfCode(FLiveEngine.LSystemError())));
+  StatusCheck->setText(verdict);
+  StatusCheck->setToolTip(verdict);
+}
 
 int TEditForm::SelectedIndex() const { return LSystemList->currentIndex(); }
 
@@ -730,6 +795,7 @@ bool TEditForm::Save1Click() {
   if (!WriteDocument(DocumentPath())) return false;
   FDocumentChanged = false;
   MarkContentSaved();
+  if (FHost) FHost->DocumentSaved(DocumentPath());
   return true;
 }
 

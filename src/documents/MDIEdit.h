@@ -24,6 +24,7 @@ class QPlainTextEdit;
 class QPrinter;
 class QPushButton;
 class QStatusBar;
+class QTimer;
 class QFrame;
 class QKeyEvent;
 
@@ -126,9 +127,22 @@ class TEditForm : public QWidget {
   QAction *Cut1, *Copy1, *Paste1, *Delete1, *Selectall1;
   QAction *PopupCut, *PopupCopy, *PopupPaste;
 
-  // Error pane helpers.
+  // Error pane helpers. The verdict of a check that failed marks the line it names in the
+  // editor; the verdict of one that passed takes the mark away.
   void ClearErrors();
   void AddError(const std::string& line);
+  // Puts the editor's caret at the start of the line an error message names ("Error in line
+  // number N : ..."); false when the message names no line of the editor. A double-click on
+  // a message of the error pane does this.
+  bool GoToErrorLine(const QString& message);
+
+  // The live check: a while after the last edit (LiveCheckDelay ms) the editor's text is
+  // compiled once more and StatusCheck says "compiles" or the first error with its line. The
+  // error pane and the editor's marks are left alone.
+  static constexpr int LiveCheckDelay = 300;
+  QLabel* StatusCheck;
+  QTimer* LiveCheckTimer;
+  void LiveCheck();
 
  signals:
   // The caption (the document's file name) changed.
@@ -139,6 +153,7 @@ class TEditForm : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateControls();
@@ -168,6 +183,7 @@ class TEditForm : public QWidget {
 
   TEditFormHost* FHost;
   TLSystem FLSystemEngine;
+  TLSystem FLiveEngine;  // the live check's own, so that it never disturbs a check or a run
   TBlockList FBlocks;
   StringList FNames;
   QString FDocumentFileName;

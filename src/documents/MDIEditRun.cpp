@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
-#include <new>
+#include <memory>
 
 #include "documents/MDIEdit.h"
 #include "documents/ProgramEditor.h"
@@ -22,7 +22,7 @@
 #include "platform/UpDown.h"
 #include "render/FrmTurtle.h"
 #include "render/frmShowProgress.h"
-#include "system/MessagePump.h"
+#include "system/CharBuffer.h"
 
 namespace ramiflor {
 
@@ -105,31 +105,6 @@ TRunEvents* RunEventsOf(TEditForm* form) {
   return form->findChild<TRunEvents*>(kRunEventsName, Qt::FindDirectChildrenOnly);
 }
 
-// A copy of the expanded string for the turtle window, made as the expansion is: a few
-// characters at a time with pending messages processed between them, so that the window
-// stays responsive (the first touch of ten million fresh bytes takes a while) and Cancel
-// still works. Empty when cancelled.
-std::string CopyExpansion(const TLSystem& engine) {
-  const std::string& source = engine.ExpandedString();
-  constexpr std::size_t kChunk = 64 * 1024;
-  std::string copy;
-  copy.reserve(source.size());
-  for (std::size_t at = 0; at < source.size(); at += kChunk) {
-    const std::size_t n = std::min(kChunk, source.size() - at);
-    copy.append(source, at, n);
-    // The chunk counts as n characters of work towards the next look at the clock.
-    const std::uint32_t left = platform::PumpCallsLeft();
-    if (n < left) {
-      platform::SkipPumpCalls(static_cast<std::uint32_t>(n));
-    } else {
-      platform::SkipPumpCalls(left - 1);
-      platform::ProcessMessages();
-    }
-    if (engine.Aborted()) return {};
-  }
-  return copy;
-}
-
 // The 8-bit character a key stroke types: Enter gives 13; -1 for a stroke that types none
 // (arrows, function keys) and for shortcuts such as Ctrl+V, which pass as control keys do.
 int TypedCharacter(const QKeyEvent* key) {
@@ -184,9 +159,10 @@ void TEditForm::btnRunClick() {
   auto* progress = new TShowProgress(this);
   turtleForm->SetTitle(entry + "(" + iterationsText + ")");
   TLSystem* engine = &LSystemEngine();
-  // The turtle window's copy of the result is made under the same dialog, while the window
-  // is still busy, so that no other run of this window can replace the result meanwhile.
-  std::string expanded;
+  // The turtle window takes its share of the result under the same dialog, while the window
+  // is still busy, so that no other run of this window can replace the result meanwhile (a
+  // later run writes into memory of its own while a turtle window holds this one).
+  std::shared_ptr<const TCharBuffer> expanded;
   bool outOfMemory = false;
   progress->Execute(
       "Epanding " + entry,
@@ -194,11 +170,7 @@ void TEditForm::btnRunClick() {
         engine->Expand();
         outOfMemory = engine->OutOfMemory();
         if (outOfMemory || engine->Aborted()) return;
-        try {
-          expanded = CopyExpansion(*engine);
-        } catch (const std::bad_alloc&) {
-          outOfMemory = true;
-        }
+        expanded = engine->SharedExpandedString();
       },
       [engine] { return engine->GetProgress(); }, [engine] { engine->Abort(); });
   // The window is busy while the expansion runs and refuses to close; but it may still have
@@ -211,7 +183,7 @@ void TEditForm::btnRunClick() {
     // Memory ran out: the run ends with a word to the user, and the program and its other
     // documents go on.
     delete turtleForm;
-    std::string().swap(expanded);
+    expanded.reset();
     const QString text = QString("There is not enough memory to expand %1 with %2 iterations.")
                              .arg(entry, iterationsText.trimmed());
     AddError(ToBytes(text));
@@ -224,7 +196,7 @@ void TEditForm::btnRunClick() {
   }
   // An expansion cut at its limit is drawn as far as it got, and says so.
   const bool truncated = LSystemEngine().Overflowed();
-  const std::size_t drawnCharacters = expanded.size();
+  const std::size_t drawnCharacters = expanded ? expanded->Size() : 0;
   if (truncated)
     AddError(
         ToBytes(TTurtleForm::TruncatedTitle(entry + "(" + iterationsText + ")", drawnCharacters)));

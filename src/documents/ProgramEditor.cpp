@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "documents/SyntaxHighlighter.h"
 #include "model/LSystemUtils.h"
 #include "platform/Dialogs.h"
 #include "platform/Latin1Text.h"
@@ -95,7 +97,101 @@ QString CutNoticeText(const StringList& lines, std::size_t limit) {
       .arg(cut.join(", "), last, shown);
 }
 
+// Quiet marks on white: the error line, a bracket with its partner, a bracket without one.
+const QColor ErrorLineTint(255, 232, 232);
+const QColor ErrorMarkColour(205, 40, 40);
+const QColor MatchedBracketTint(200, 228, 200);
+const QColor UnmatchedBracketTint(255, 180, 180);
+const QColor MarginColour(244, 244, 240);
+const QColor LineNumberColour(150, 150, 145);
+
+// A bracket search gives up after this many characters: a caret at a bracket then shows no
+// partner rather than making every key wait.
+constexpr int BracketSearchLimit = 1000000;
+
+QChar PartnerOf(QChar c) {
+  switch (c.unicode()) {
+    case '[':
+      return u']';
+    case ']':
+      return u'[';
+    case '{':
+      return u'}';
+    case '}':
+      return u'{';
+    case '(':
+      return u')';
+    case ')':
+      return u'(';
+    default:
+      return QChar();
+  }
+}
+
+bool IsBracketAt(const QTextDocument* doc, int pos) {
+  return !PartnerOf(doc->characterAt(pos)).isNull();
+}
+
+bool IsOpener(QChar c) { return c == u'[' || c == u'{' || c == u'('; }
+
+// How much of a line is program text: none of a "#" line, and nothing from ";" on.
+int CodeLength(const QString& line) {
+  qsizetype first = 0;
+  while (first < line.size() && line.at(first).unicode() <= 32) ++first;
+  if (first < line.size() && line.at(first) == u'#') return 0;
+  const qsizetype semicolon = line.indexOf(u';');
+  return static_cast<int>(semicolon < 0 ? line.size() : semicolon);
+}
+
+// The position of the partner of the bracket at position `at` of `block`; -1 when it has
+// none, -2 when the search gave up.
+int FindPartner(const QTextBlock& block, int at) {
+  const QString first = block.text();
+  const QChar bracket = first.at(at);
+  const QChar partner = PartnerOf(bracket);
+  const bool forward = IsOpener(bracket);
+  int depth = 0;
+  int scanned = 0;
+  QTextBlock b = block;
+  QString text = first;
+  int i = at;
+  while (true) {
+    const int code = CodeLength(text);
+    if (forward) {
+      for (i = i < 0 ? 0 : i + 1; i < code; ++i) {
+        const QChar c = text.at(i);
+        if (c == bracket) ++depth;
+        if (c == partner && depth-- == 0) return b.position() + i;
+      }
+    } else {
+      for (i = (i < 0 ? code : std::min(i, code)) - 1; i >= 0; --i) {
+        const QChar c = text.at(i);
+        if (c == bracket) ++depth;
+        if (c == partner && depth-- == 0) return b.position() + i;
+      }
+    }
+    scanned += static_cast<int>(text.size()) + 1;
+    if (scanned > BracketSearchLimit) return -2;
+    b = forward ? b.next() : b.previous();
+    if (!b.isValid()) return -1;
+    text = b.text();
+    i = -1;
+  }
+}
+
 }  // namespace
+
+// The margin at the left of the text: line numbers, and the mark of the error line.
+class TLineNumberArea : public QWidget {
+ public:
+  explicit TLineNumberArea(TProgramEditor* editor) : QWidget(editor), FEditor(editor) {}
+
+ protected:
+  void paintEvent(QPaintEvent* e) override { FEditor->PaintLineNumbers(e); }
+
+ private:
+  TProgramEditor* FEditor;
+};
 
 TProgramEditor::TProgramEditor(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -143,6 +239,154 @@ TProgramEditor::TProgramEditor(QWidget* parent) : QPlainTextEdit(parent) {
   notice.setColor(QPalette::WindowText, Qt::black);
   FNotice->setPalette(notice);
   FNotice->hide();
+
+  FHighlighter = new TSyntaxHighlighter(document());
+  FLineNumberArea = new TLineNumberArea(this);
+  // The numbers change only when the lines scroll or their count changes (every line is one
+  // row high): the margin is not painted again for every key.
+  connect(this, &QPlainTextEdit::blockCountChanged, this, [this] {
+    UpdateMargins();
+    FLineNumberArea->update();
+  });
+  connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& /*rect*/, int dy) {
+    if (dy != 0) FLineNumberArea->scroll(0, dy);
+  });
+  connect(document(), &QTextDocument::contentsChange, this,
+          [this](int from, int removed, int added) { ErrorLineEdited(from, removed, added); });
+  connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { UpdateBrackets(); });
+  UpdateMargins();
+}
+
+int TProgramEditor::ErrorLine() const {
+  return FErrorCursor.isNull() ? 0 : FErrorCursor.blockNumber() + 1;
+}
+
+bool TProgramEditor::IsTextLine(int lineNr) const {
+  const QTextBlock block = document()->findBlockByNumber(lineNr - 1);
+  // A line break at the very end starts no line of the text.
+  return lineNr >= 1 && block.isValid() &&
+         !(block == document()->lastBlock() && block.length() == 1 && lineNr > 1);
+}
+
+void TProgramEditor::SetErrorLine(int lineNr) {
+  const QTextBlock block = document()->findBlockByNumber(lineNr - 1);
+  const bool valid = IsTextLine(lineNr);
+  if (!valid && FErrorCursor.isNull()) return;
+  FErrorCursor = valid ? QTextCursor(block) : QTextCursor();
+  FErrorStart = valid ? block.position() : -1;
+  UpdateExtraSelections();
+  FLineNumberArea->update();
+}
+
+// An edit that touches the error line takes its mark away; lines that come or go before it
+// only move it.
+void TProgramEditor::ErrorLineEdited(int from, int removed, int added) {
+  if (FErrorCursor.isNull()) return;
+  const QTextBlock line = FErrorCursor.block();
+  const int start = line.position();
+  const int end = start + line.length() - 1;  // at its line break
+  // Text removed just before the line (whole lines above it) leaves it where it starts now.
+  const bool removedBefore = added == 0 && removed > 0 && from + removed == FErrorStart;
+  if (from < start || from > end || removedBefore) {
+    FErrorStart = start;
+    return;
+  }
+  FErrorCursor = QTextCursor();
+  FErrorStart = -1;
+  UpdateExtraSelections();
+  FLineNumberArea->update();
+}
+
+void TProgramEditor::UpdateBrackets() {
+  FBracketMarks.clear();
+  const QTextCursor c = textCursor();
+  if (!c.hasSelection()) {
+    const QTextDocument* doc = document();
+    const int pos = c.position();
+    const QTextBlock block = c.block();
+    // Only a bracket next to the caret costs a look at its line.
+    int at = -1;
+    if (pos < block.position() + block.length() - 1 && IsBracketAt(doc, pos))
+      at = pos;
+    else if (pos > block.position() && IsBracketAt(doc, pos - 1))
+      at = pos - 1;
+    if (at >= 0 && at - block.position() < CodeLength(block.text())) {
+      const int partner = FindPartner(block, at - block.position());
+      if (partner != -2) {
+        FBracketMarks.push_back({at, partner >= 0});
+        if (partner >= 0) FBracketMarks.push_back({partner, true});
+      }
+    }
+  }
+  UpdateExtraSelections();
+}
+
+void TProgramEditor::UpdateExtraSelections() {
+  QList<QTextEdit::ExtraSelection> selections;
+  if (!FErrorCursor.isNull()) {
+    QTextEdit::ExtraSelection line;
+    line.format.setBackground(ErrorLineTint);
+    line.format.setProperty(QTextFormat::FullWidthSelection, true);
+    line.cursor = QTextCursor(FErrorCursor.block());
+    selections << line;
+  }
+  for (const TBracketMark& m : FBracketMarks) {
+    QTextEdit::ExtraSelection bracket;
+    bracket.format.setBackground(m.Matched ? MatchedBracketTint : UnmatchedBracketTint);
+    bracket.cursor = QTextCursor(document());
+    bracket.cursor.setPosition(m.Position);
+    bracket.cursor.setPosition(m.Position + 1, QTextCursor::KeepAnchor);
+    selections << bracket;
+  }
+  setExtraSelections(selections);
+}
+
+int TProgramEditor::LineNumberAreaWidth() const {
+  int digits = 2;
+  for (int n = std::max(1, blockCount()); n >= 100; n /= 10) ++digits;
+  const QFontMetrics metrics(font());
+  // A column for the error mark, the numbers, and a little room before the text.
+  return metrics.height() + digits * metrics.horizontalAdvance(u'9') + 6;
+}
+
+void TProgramEditor::UpdateMargins() {
+  if (!FLineNumberArea) return;  // a font set while the editor is still being built
+  setViewportMargins(LineNumberAreaWidth(), FNoticeHeight, 0, 0);
+  const QRect r = contentsRect();
+  FLineNumberArea->setGeometry(r.left(), r.top() + FNoticeHeight, LineNumberAreaWidth(),
+                               std::max(0, r.height() - FNoticeHeight));
+}
+
+void TProgramEditor::PaintLineNumbers(QPaintEvent* e) {
+  QPainter painter(FLineNumberArea);
+  painter.fillRect(e->rect(), MarginColour);
+  painter.setFont(font());
+  const QFontMetrics metrics(font());
+  const int width = FLineNumberArea->width();
+  const int markSize = std::max(4, metrics.height() / 2);
+  const int errorBlock = FErrorCursor.isNull() ? -1 : FErrorCursor.blockNumber();
+  QTextBlock block = firstVisibleBlock();
+  int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
+  while (block.isValid() && top <= e->rect().bottom()) {
+    const int height = qRound(blockBoundingRect(block).height());
+    const int bottom = top + height;
+    if (block.isVisible() && bottom >= e->rect().top()) {
+      const int line = block.blockNumber();
+      if (line == errorBlock) {
+        painter.fillRect(0, top, width, metrics.height(), ErrorLineTint);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ErrorMarkColour);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.drawEllipse(QRectF((metrics.height() - markSize) / 2.0,
+                                   top + (metrics.height() - markSize) / 2.0, markSize, markSize));
+      }
+      painter.setPen(line == errorBlock ? ErrorMarkColour : LineNumberColour);
+      painter.drawText(0, top, width - 4, metrics.height(), Qt::AlignRight | Qt::AlignVCenter,
+                       QString::number(line + 1));
+    }
+    block = block.next();
+    top = bottom;
+  }
 }
 
 void TProgramEditor::SetTabSize(int tabSize) {
@@ -180,10 +424,13 @@ void TProgramEditor::SetLines(const StringList& lines) {
   const auto limit = static_cast<std::size_t>(FLongLineLimit);
   qsizetype size = 0;
   bool cut = false;
+  bool colour = true;
   for (const std::string& line : lines) {
     size += static_cast<qsizetype>(std::min(line.size(), limit)) + 1;
     cut = cut || line.size() > limit;
+    colour = colour && line.size() <= TSyntaxHighlighter::DefaultColourLimit;
   }
+  colour = colour && size <= ColourTextLimit;
   QString text;
   text.reserve(size);
   // Every line ends with a line break, so an empty last line survives the round trip.
@@ -205,6 +452,16 @@ void TProgramEditor::SetLines(const StringList& lines) {
       setReadOnly(FReadOnlyBeforeCut);
     }
     FLinesCut = cut;
+  }
+  FErrorCursor = QTextCursor();
+  FErrorStart = -1;
+  // Colours come with the text, in one pass over it, or not at all.
+  if (!colour) FHighlighter->setDocument(nullptr);
+  if (colour && !FHighlighter->document()) {
+    // Given a document that holds text, the highlighter would colour it only later, and the
+    // new text after that once more.
+    document()->clear();
+    FHighlighter->setDocument(document());
   }
   setPlainText(text);
   if (cut) {
@@ -230,7 +487,8 @@ void TProgramEditor::UpdateNotice() {
     FNotice->setGeometry(r.left(), r.top(), r.width(), height);
   }
   FNotice->setVisible(FLinesCut);
-  setViewportMargins(0, height, 0, 0);
+  FNoticeHeight = height;
+  UpdateMargins();
 }
 
 bool TProgramEditor::Modified() const { return document()->isModified(); }
@@ -388,11 +646,15 @@ void TProgramEditor::changeEvent(QEvent* e) {
     return;
   }
   UpdateTabStops();
+  UpdateMargins();
 }
 
 void TProgramEditor::resizeEvent(QResizeEvent* e) {
   QPlainTextEdit::resizeEvent(e);
-  if (FLinesCut) UpdateNotice();
+  if (FLinesCut)
+    UpdateNotice();
+  else
+    UpdateMargins();
 }
 
 void TProgramEditor::insertFromMimeData(const QMimeData* source) {

@@ -11,6 +11,9 @@
 //   Ctrl+Y         deletes the caret's line
 //
 // and it reports the caret's line and column (LineNr, ColNr) for the window's status bar.
+// The text is coloured by kind (TSyntaxHighlighter), the bracket at the caret is shown with
+// its partner (or as unmatched), and a margin at the left numbers the lines and marks the
+// line a check found an error in.
 // Each aid is a single edit (one undo step); Enter inserts the line break and the
 // indentation together, so a handler of keyReleased already sees the caret after the
 // indentation.
@@ -20,6 +23,8 @@
 // dropped: such text is refused with a beep and a tip that names the character.
 
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <vector>
 
 #include "engine/TextUtils.h"
 
@@ -28,9 +33,12 @@ class QKeyEvent;
 class QLabel;
 class QMimeData;
 class QMouseEvent;
+class QPaintEvent;
 class QResizeEvent;
 
 namespace ramiflor {
+
+class TSyntaxHighlighter;
 
 class TProgramEditor : public QPlainTextEdit {
   Q_OBJECT
@@ -80,6 +88,31 @@ class TProgramEditor : public QPlainTextEdit {
   // text never brings tabs in; a window's Paste command only needs to call paste().
   void ExpandAllTabs();
 
+  // The line a check found an error in, from 1, or 0 when none is marked. The line gets a
+  // tint and a mark in the margin; both go at the next edit of that line and at SetLines.
+  // The mark stays with the line's text when lines before it come or go.
+  int ErrorLine() const;
+  void SetErrorLine(int lineNr);
+  // True when lineNr (from 1) is one of the lines of the text.
+  bool IsTextLine(int lineNr) const;
+
+  // The bracket at the caret ("[]", "{}" or "()" outside comments: the one right of the
+  // caret, else the one left of it) and its partner, or the bracket alone when it has none.
+  struct TBracketMark {
+    int Position;  // in the document
+    bool Matched;
+  };
+  const std::vector<TBracketMark>& BracketMarks() const { return FBracketMarks; }
+
+  // Text given to SetLines is coloured unless it is larger than ColourTextLimit characters or
+  // holds a line longer than TSyntaxHighlighter::DefaultColourLimit: the colours of such a
+  // text would cost more at every key than they tell (the highlighter's document is then
+  // null, until the next SetLines of a text that fits).
+  static constexpr int ColourTextLimit = 4000000;
+  TSyntaxHighlighter* Highlighter() const { return FHighlighter; }
+  // The margin with the line numbers, drawn in the editor's font.
+  QWidget* LineNumberArea() const { return FLineNumberArea; }
+
   // The editor's font is fixed-pitch ("Courier" when the system has a fixed-pitch font of
   // that name, else the system's fixed font), DefaultFontPixelSize pixels high. font() is what
   // printing should use; setFont() may replace it (tab widths follow). Whatever font it gets, the
@@ -124,6 +157,14 @@ class TProgramEditor : public QPlainTextEdit {
   void DeleteCaretLine();
   void UpdateTabStops();
   void UpdateNotice();
+  // The viewport leaves room for the line numbers at the left and the notice on top.
+  void UpdateMargins();
+  int LineNumberAreaWidth() const;
+  void PaintLineNumbers(QPaintEvent* e);
+  void ErrorLineEdited(int from, int removed, int added);
+  void UpdateBrackets();
+  void UpdateExtraSelections();
+  friend class TLineNumberArea;
 
   int FTabSize = 3;
   int FLongLineLimit = DefaultLongLineLimit;
@@ -131,6 +172,12 @@ class TProgramEditor : public QPlainTextEdit {
   bool FReadOnlyBeforeCut = false;
   StringList FFullLines;  // the lines given to SetLines, kept only while some are cut
   QLabel* FNotice = nullptr;
+  int FNoticeHeight = 0;
+  TSyntaxHighlighter* FHighlighter = nullptr;
+  QWidget* FLineNumberArea = nullptr;
+  QTextCursor FErrorCursor;  // in the error line while one is marked, else null
+  int FErrorStart = -1;      // where the error line started before the latest edit
+  std::vector<TBracketMark> FBracketMarks;
 };
 
 }  // namespace ramiflor

@@ -183,24 +183,33 @@ void TLSystem::Expand() {
   FOutOfMemory = false;
   FCurrentIteration = 0;
   try {
-    FExpandedString = FAxiom;
-    if (!Compile()) return;
-    for (unsigned i = 1; i <= FNumberOfIterations; ++i) {
-      FCurrentIteration = static_cast<std::uint8_t>(i);
-      if (FAborted) return;
-      FExpandedString = ExpandOnce(FExpandedString);
-      // A cancel leaves the iteration it arrived in as the current one.
-      if (FAborted) return;
+    // A result that a turtle window still draws from stays with it; this run writes into
+    // memory of its own.
+    if (!FExpansion || FExpansion.use_count() > 1) FExpansion = std::make_shared<TCharBuffer>();
+    FExpansion->Assign(FAxiom);
+    if (Compile()) {
+      for (unsigned i = 1; i <= FNumberOfIterations; ++i) {
+        FCurrentIteration = static_cast<std::uint8_t>(i);
+        if (FAborted) break;
+        // The two buffers take turns: the one read last time is written this time, and
+        // keeps its memory when it is large enough.
+        ExpandOnce(FExpansion->View(), FSpare);
+        FExpansion->swap(FSpare);
+        // A cancel leaves the iteration it arrived in as the current one.
+        if (FAborted) break;
+      }
     }
   } catch (const std::bad_alloc&) {
     // The string of the last whole iteration is not a useful result either: give the memory
     // back at once, so that the caller can report it.
     FOutOfMemory = true;
-    std::string().swap(FExpandedString);
+    FExpansion.reset();
   } catch (const std::length_error&) {
     FOutOfMemory = true;
-    std::string().swap(FExpandedString);
+    FExpansion.reset();
   }
+  // The string before the last is no longer wanted.
+  FSpare.Release();
 }
 
 std::int32_t TLSystem::GetProgress() const {
@@ -266,32 +275,24 @@ class SuccessorTable {
 
 }  // namespace
 
-std::string TLSystem::ExpandOnce(const std::string& s) {
-  std::string r;
+void TLSystem::ExpandOnce(std::string_view s, TCharBuffer& r) {
   const std::size_t n = s.size();
   if (n == 0 || FAborted) {
+    r.Reserve(SuccessorTable::kPad);
     // Each character first looks at the cancel flag: nothing is rewritten after a cancel.
     if (n != 0) platform::ProcessMessages();
-    return r;
+    return;
   }
 
   const SuccessorTable table(FPredecessors, FSuccessors);
   const std::size_t limit = FMaxExpansion > 0 ? static_cast<std::size_t>(FMaxExpansion) : 0;
   const std::size_t capacity =
       static_cast<std::size_t>(std::min<std::uint64_t>(table.ExpandedLength(s), limit));
-  // The result grows chunk by chunk within one reservation: the pages of a long string are
-  // touched a piece at a time between two pumps, never all at once (on some machines the
-  // first touch of fresh memory is slow enough to stall the event loop for tens of ms).
-  r.reserve(capacity + SuccessorTable::kPad);
-  const auto makeRoom = [&r, capacity](std::size_t needed) {
-    needed = std::min(needed, capacity + SuccessorTable::kPad);
-    if (r.size() < needed)
-      r.resize(
-          std::min(std::max(needed, r.size() + (r.size() >> 3)), capacity + SuccessorTable::kPad));
-    return r.data();
-  };
-
-  char* out = r.data();
+  // One reservation, never initialised: the pages of a long string are first touched by
+  // the copy itself, a chunk at a time between two pumps, never all at once (on some
+  // machines the first touch of fresh memory is slow enough to stall the event loop).
+  r.Reserve(capacity + SuccessorTable::kPad);
+  char* const out = r.Data();
   const char* in = s.data();
   const std::size_t longest = std::max<std::size_t>(table.Longest(), 1);
   std::size_t length = 0;  // characters written so far
@@ -304,7 +305,6 @@ std::string TLSystem::ExpandOnce(const std::string& s) {
         std::min({n - i, std::size_t(platform::PumpCallsLeft() - 1), (limit - length) / longest});
     if (chunk > 0) {
       platform::SkipPumpCalls(static_cast<std::uint32_t>(chunk));
-      out = makeRoom(length + chunk * longest + SuccessorTable::kPad);
       for (const char* end = in + i + chunk; in + i < end; ++i) {
         const auto& e = table[in[i]];
         if (e.length <= SuccessorTable::kPad)
@@ -328,14 +328,12 @@ std::string TLSystem::ExpandOnce(const std::string& s) {
       FOverflowed = true;
       break;
     }
-    out = makeRoom(length + e.length);
     std::memcpy(out + length, e.text, e.length);
     length += e.length;
     ++i;
   }
 
-  r.resize(length);
-  return r;
+  r.SetSize(length);
 }
 
 }  // namespace ramiflor

@@ -2,9 +2,12 @@
 // TLSystem: the source text of one L-system, its compiler and its expansion.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/TextUtils.h"
+#include "system/CharBuffer.h"
 
 namespace ramiflor {
 
@@ -73,21 +76,29 @@ class TLSystem {
   bool Overflowed() const { return FOverflowed; }
   // The last Expand ran out of memory; ExpandedString is then empty.
   bool OutOfMemory() const { return FOutOfMemory; }
-  const std::string& ExpandedString() const { return FExpandedString; }
+  // The current string: valid until the next Expand.
+  std::string_view ExpandedString() const {
+    return FExpansion ? FExpansion->View() : std::string_view();
+  }
+  // The current string as a share that outlives the next Expand (which then writes into
+  // memory of its own): a turtle window draws from it without a copy. Null before the
+  // first Expand and after one that ran out of memory.
+  std::shared_ptr<const TCharBuffer> SharedExpandedString() const { return FExpansion; }
 
   // Rewrites the axiom NumberOfIterations times into ExpandedString. Processes pending
   // messages once per character, so Abort() may arrive in the middle of it. Memory that
   // runs out ends it with OutOfMemory() set, never with an exception.
   void Expand();
-  // One parallel rewrite of s by the rules; stops early on Abort or at MaxExpansion and
-  // then returns the rewritten beginning of s.
-  std::string ExpandOnce(const std::string& s);
   // Percentage of the iterations begun: CurrentIteration / NumberOfIterations * 100.
   std::int32_t GetProgress() const;
   // Cancel request for the expansion under way.
   void Abort() { FAborted = true; }
 
  private:
+  // One parallel rewrite of s by the rules into r; stops early on Abort or at MaxExpansion
+  // and then leaves the rewritten beginning of s in r.
+  void ExpandOnce(std::string_view s, TCharBuffer& r);
+
   std::uint8_t FNumberOfIterations = 0;
   std::uint8_t FCurrentIteration = 0;
   bool FAborted = false;
@@ -102,7 +113,10 @@ class TLSystem {
   TLSystemErrorCode FLSystemError = TLSystemErrorCode::NoError;
   std::int32_t FErrorLine = 0;
   StringList FLSystemText;
-  std::string FExpandedString;
+  // The string of the last iteration, shared with the turtle windows that draw it.
+  std::shared_ptr<TCharBuffer> FExpansion;
+  // The other buffer of an expansion: each iteration reads one and writes the other.
+  TCharBuffer FSpare;
 };
 
 }  // namespace ramiflor

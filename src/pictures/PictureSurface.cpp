@@ -2,21 +2,23 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <utility>
 
 namespace ramiflor {
 
 namespace {
-constexpr uchar kWhite = 255;
-constexpr uchar kBlack = 0;
+constexpr std::uint8_t kWhite = 255;
+constexpr std::uint8_t kBlack = 0;
 }  // namespace
 
 PictureSurface::PictureSurface(int width, int height) { Resize(width, height); }
 
 bool PictureSurface::Resize(int width, int height) {
   ++FChanges;
-  FImage = QImage();
+  FPixels.reset();
+  FStride = 0;
   FWidth = FHeight = 0;
   if (width < 0 || height < 0) return false;
   if (width == 0 || height == 0) {
@@ -24,22 +26,20 @@ bool PictureSurface::Resize(int width, int height) {
     FHeight = height;
     return true;
   }
-  try {
-    QImage image(width, height, QImage::Format_Grayscale8);
-    if (image.isNull()) return false;
-    FImage = std::move(image);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  const std::ptrdiff_t stride = (std::ptrdiff_t{width} + 3) / 4 * 4;
+  if (stride > PTRDIFF_MAX / height) return false;
+  FPixels.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(stride * height)]);
+  if (!FPixels) return false;
+  FStride = stride;
   FWidth = width;
   FHeight = height;
-  FImage.fill(kWhite);
+  FillWhite();
   return true;
 }
 
 void PictureSurface::FillWhite() {
   ++FChanges;
-  if (!FImage.isNull()) FImage.fill(kWhite);
+  if (FPixels) std::memset(FPixels.get(), kWhite, static_cast<std::size_t>(FStride * FHeight));
 }
 
 void PictureSurface::MoveTo(int x, int y) {
@@ -50,7 +50,7 @@ void PictureSurface::MoveTo(int x, int y) {
 void PictureSurface::Plot(int x, int y) {
   if (static_cast<unsigned>(x) < static_cast<unsigned>(FWidth) &&
       static_cast<unsigned>(y) < static_cast<unsigned>(FHeight))
-    FImage.scanLine(y)[x] = kBlack;
+    FPixels[y * FStride + x] = kBlack;
 }
 
 // Bresenham from the pen to (x, y), the end pixel excluded, as a pen line on a window's
@@ -59,7 +59,7 @@ void PictureSurface::LineTo(int x, int y) {
   const int x0 = FPenX, y0 = FPenY;
   FPenX = x;
   FPenY = y;
-  if (FImage.isNull() || (x0 == x && y0 == y)) return;
+  if (!FPixels || (x0 == x && y0 == y)) return;
   ++FChanges;
 
   const bool inside = x0 >= 0 && x0 < FWidth && y0 >= 0 && y0 < FHeight && x >= 0 && x < FWidth &&
@@ -68,8 +68,8 @@ void PictureSurface::LineTo(int x, int y) {
     DrawClipped(x0, y0, x, y);
     return;
   }
-  uchar* const bits = FImage.bits();
-  const qsizetype stride = FImage.bytesPerLine();
+  std::uint8_t* const bits = FPixels.get();
+  const std::ptrdiff_t stride = FStride;
   const int dx = std::abs(x - x0);
   const int dy = -std::abs(y - y0);
   const int sx = x0 < x ? 1 : -1;
@@ -186,17 +186,17 @@ void SvgCanvas::MoveTo(int x, int y) {
 
 void SvgCanvas::LineTo(int x, int y) {
   if (FPenMoved) {
-    FPath += 'M' + QByteArray::number(FPenX) + ' ' + QByteArray::number(FPenY);
+    FPath += 'M' + std::to_string(FPenX) + ' ' + std::to_string(FPenY);
     FPenMoved = false;
   }
-  FPath += 'L' + QByteArray::number(x) + ' ' + QByteArray::number(y);
+  FPath += 'L' + std::to_string(x) + ' ' + std::to_string(y);
   FPenX = x;
   FPenY = y;
 }
 
-QByteArray SvgCanvas::Document() const {
-  const QByteArray w = QByteArray::number(FWidth), h = QByteArray::number(FHeight);
-  QByteArray svg;
+std::string SvgCanvas::Document() const {
+  const std::string w = std::to_string(FWidth), h = std::to_string(FHeight);
+  std::string svg;
   svg.reserve(FPath.size() + 400);
   svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +

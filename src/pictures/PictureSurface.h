@@ -2,9 +2,10 @@
 // The off-screen picture every turtle drawing of the program goes to: the turtle window and
 // the assistant's previews show it, Save and ramiflor-cli write it to files.
 
-#include <QImage>
-#include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "turtle/Turtle.h"
 
@@ -25,8 +26,13 @@ class PictureSurface final : public TCanvas {
   void LineTo(int x, int y) override;
   void FillWhite() override;
 
-  // The picture: 8-bit grey, black lines on white.
-  const QImage& Image() const { return FImage; }
+  // The picture: 8-bit grey, one byte a pixel, white 255 and black lines 0; row y starts at
+  // Pixels() + y * Stride(). Rows are 4-byte aligned, so a window can show the buffer as it
+  // is. Null while the surface is empty.
+  const std::uint8_t* Pixels() const { return FPixels.get(); }
+  std::ptrdiff_t Stride() const { return FStride; }
+  const std::uint8_t* Row(int y) const { return FPixels.get() + y * FStride; }
+  bool Empty() const { return !FPixels; }
   // Rises whenever pixels may have changed; a widget repaints when it moved.
   std::uint64_t ChangeCount() const { return FChanges; }
 
@@ -34,7 +40,8 @@ class PictureSurface final : public TCanvas {
   void Plot(int x, int y);
   // Draws the part of a line from (x0, y0) to (x1, y1) that lies in the picture.
   void DrawClipped(int x0, int y0, int x1, int y1);
-  QImage FImage;
+  std::unique_ptr<std::uint8_t[]> FPixels;
+  std::ptrdiff_t FStride = 0;
   int FWidth = 0;
   int FHeight = 0;
   int FPenX = 0;
@@ -53,13 +60,13 @@ class SvgCanvas final : public TCanvas {
   void LineTo(int x, int y) override;
   void FillWhite() override { FPath.clear(); }
   // The whole SVG document.
-  QByteArray Document() const;
+  std::string Document() const;
 
  private:
   int FWidth, FHeight;
   int FPenX = 0, FPenY = 0;
   bool FPenMoved = true;
-  QByteArray FPath;
+  std::string FPath;
 };
 
 }  // namespace ramiflor

@@ -1,10 +1,8 @@
 #include "pictures/PictureWriters.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -17,10 +15,11 @@
 #include <gif_lib.h>
 #include <jerror.h>
 #include <jpeglib.h>
+#include <png.h>
 
 namespace ramiflor {
 
-QString PictureExtension(PictureType type) {
+const char* PictureExtension(PictureType type) {
   switch (type) {
     case PictureType::Bitmap:
       return ".bmp";
@@ -35,17 +34,24 @@ QString PictureExtension(PictureType type) {
 }
 
 namespace {
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // A name longer than the extension that ends in it, in any case.
-bool EndsInExtension(const QString& name, PictureType type) {
-  return name.size() > 4 && name.right(4).compare(PictureExtension(type), Qt::CaseInsensitive) == 0;
+bool EndsInExtension(const std::string& name, PictureType type) {
+  const char* extension = PictureExtension(type);
+  const std::size_t n = std::strlen(extension);
+  if (name.size() <= n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (LowerAscii(name[name.size() - n + i]) != extension[i]) return false;
+  return true;
 }
 }  // namespace
 
-QString TargetFileName(const QString& chosen, PictureType type) {
+std::string TargetFileName(const std::string& chosen, PictureType type) {
   return EndsInExtension(chosen, type) ? chosen : chosen + PictureExtension(type);
 }
 
-bool PictureTypeOfFile(const QString& fileName, PictureType& type) {
+bool PictureTypeOfFile(const std::string& fileName, PictureType& type) {
   for (PictureType t :
        {PictureType::Bitmap, PictureType::Jpeg, PictureType::Gif, PictureType::Png}) {
     if (EndsInExtension(fileName, t)) {
@@ -56,47 +62,56 @@ bool PictureTypeOfFile(const QString& fileName, PictureType& type) {
   return false;
 }
 
-QString PictureSizeProblem(long long width, long long height, PictureType type) {
+std::string PictureSizeProblem(long long width, long long height, PictureType type) {
   if (width < 1 || height < 1) return "A picture must be at least 1 pixel wide and high.";
   const int side = type == PictureType::Gif    ? kGifMaxSide
                    : type == PictureType::Jpeg ? kJpegMaxSide
                                                : 0;
   if (side > 0 && (width > side || height > side))
-    return QString("A %1 picture can be at most %2 pixels wide and high.")
-        .arg(type == PictureType::Gif ? "GIF" : "JPEG")
-        .arg(side);
+    return std::string("A ") + (type == PictureType::Gif ? "GIF" : "JPEG") +
+           " picture can be at most " + std::to_string(side) + " pixels wide and high.";
   if (width > kMaxPicturePixels / height)
-    return QString("A picture can have at most %1 pixels; %2x%3 is %4.")
-        .arg(kMaxPicturePixels)
-        .arg(width)
-        .arg(height)
-        .arg(width * height);
+    return "A picture can have at most " + std::to_string(kMaxPicturePixels) + " pixels; " +
+           std::to_string(width) + "x" + std::to_string(height) + " is " +
+           std::to_string(width * height) + ".";
   return {};
 }
 
-QImage MonochromeCopy(const QImage& picture, const PictureProgress& progress) {
-  const int w = picture.width(), h = picture.height();
-  QImage mono(w, h, QImage::Format_Mono);
-  if (mono.isNull()) return mono;
-  mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-  mono.fill(1);
-  const QImage grey = picture.format() == QImage::Format_Grayscale8
-                          ? picture
-                          : picture.convertToFormat(QImage::Format_Grayscale8);
-  for (int x = 0; x < w; ++x) {
-    if (progress) progress(static_cast<int>(static_cast<long long>(x) * 100 / w));
-    const int byte = x >> 3;
-    const uchar mask = static_cast<uchar>(0x80u >> (x & 7));
-    for (int y = 0; y < h; ++y)
-      if (grey.constScanLine(y)[x] < 128) mono.scanLine(y)[byte] &= static_cast<uchar>(~mask);
+bool MonoPicture::Allocate(int width, int height) {
+  FBits.reset();
+  FStride = 0;
+  FWidth = FHeight = 0;
+  if (width <= 0 || height <= 0) return false;
+  const std::ptrdiff_t stride = (std::ptrdiff_t{width} + 31) / 32 * 4;
+  if (stride > PTRDIFF_MAX / height) return false;
+  FBits.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(stride * height)]);
+  if (!FBits) return false;
+  FStride = stride;
+  FWidth = width;
+  FHeight = height;
+  // White: every bit of the row's bytes set, the bytes past them zero.
+  const std::size_t used = (static_cast<std::size_t>(width) + 7) / 8;
+  for (int y = 0; y < height; ++y) {
+    std::memset(Row(y), 0xff, used);
+    std::memset(Row(y) + used, 0, static_cast<std::size_t>(stride) - used);
+  }
+  return true;
+}
+
+MonoPicture MonochromeCopy(const std::uint8_t* grey, int width, int height, std::ptrdiff_t stride,
+                           const PictureProgress& progress) {
+  MonoPicture mono;
+  if (!grey || !mono.Allocate(width, height)) return mono;
+  for (int x = 0; x < width; ++x) {
+    if (progress) progress(static_cast<int>(static_cast<long long>(x) * 100 / width));
+    const std::uint8_t* pixel = grey + x;
+    for (int y = 0; y < height; ++y, pixel += stride)
+      if (*pixel < 128) mono.SetBlack(x, y);
   }
   return mono;
 }
 
 namespace {
-
-// Colour index 0 is black: a clear bit of the monochrome image, most significant bit first.
-bool IsBlack(const uchar* line, int x) { return (line[x >> 3] & (0x80u >> (x & 7))) == 0; }
 
 // ---- JPEG through libjpeg ------------------------------------------------------------------
 
@@ -146,7 +161,7 @@ struct JpegJob {
   char message[JMSG_LENGTH_MAX];
   jpeg_compress_struct info;
   JpegOutput output;
-  const QImage* mono;
+  const MonoPicture* mono;
   const PictureProgress* progress;
   JSAMPLE* row;
 };
@@ -172,7 +187,7 @@ bool CompressJpeg(JpegJob* job) noexcept {
   job->output.manager.empty_output_buffer = GrowJpegOutput;
   job->output.manager.term_destination = EndJpegOutput;
   info->dest = &job->output.manager;
-  const int w = job->mono->width(), h = job->mono->height();
+  const int w = job->mono->Width(), h = job->mono->Height();
   info->image_width = static_cast<JDIMENSION>(w);
   info->image_height = static_cast<JDIMENSION>(h);
   info->input_components = 3;
@@ -187,9 +202,8 @@ bool CompressJpeg(JpegJob* job) noexcept {
       if (*job->progress) (*job->progress)(static_cast<int>(static_cast<long long>(y) * 100 / h));
     } catch (...) {
     }
-    const uchar* line = job->mono->constScanLine(y);
     for (int x = 0; x < w; ++x) {
-      const JSAMPLE v = IsBlack(line, x) ? 0 : 255;
+      const JSAMPLE v = job->mono->IsBlack(x, y) ? 0 : 255;
       job->row[3 * x] = job->row[3 * x + 1] = job->row[3 * x + 2] = v;
     }
     JSAMPROW rows[1] = {job->row};
@@ -200,23 +214,24 @@ bool CompressJpeg(JpegJob* job) noexcept {
   return true;
 }
 
-QByteArray EncodeJpeg(const QImage& mono, const PictureProgress& progress, QString* error) {
-  if (const QString problem = PictureSizeProblem(mono.width(), mono.height(), PictureType::Jpeg);
-      !problem.isEmpty()) {
+std::string EncodeJpeg(const MonoPicture& mono, const PictureProgress& progress,
+                       std::string* error) {
+  if (const std::string problem =
+          PictureSizeProblem(mono.Width(), mono.Height(), PictureType::Jpeg);
+      !problem.empty()) {
     if (error) *error = problem;
     return {};
   }
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(mono.width()) * 3);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(mono.Width()) * 3);
   auto job = std::make_unique<JpegJob>();
   job->mono = &mono;
   job->progress = &progress;
   job->row = row.data();
   const bool ok = CompressJpeg(job.get());
-  QByteArray bytes;
+  std::string bytes;
   if (ok) {
     try {
-      bytes = QByteArray(reinterpret_cast<const char*>(job->output.data),
-                         static_cast<qsizetype>(job->output.size));
+      bytes.assign(reinterpret_cast<const char*>(job->output.data), job->output.size);
     } catch (...) {
       std::free(job->output.data);
       throw;
@@ -224,7 +239,7 @@ QByteArray EncodeJpeg(const QImage& mono, const PictureProgress& progress, QStri
   }
   std::free(job->output.data);
   if (!ok) {
-    if (error) *error = QString("JPEG encoder: %1").arg(QString::fromLocal8Bit(job->message));
+    if (error) *error = std::string("JPEG encoder: ") + job->message;
     return {};
   }
   if (progress) progress(100);
@@ -235,33 +250,40 @@ QByteArray EncodeJpeg(const QImage& mono, const PictureProgress& progress, QStri
 
 // Called from inside giflib: no exception may leave it. A short count makes giflib fail with
 // a write error, which the encoder then reports.
-int WriteToByteArray(GifFileType* gif, const GifByteType* data, int length) noexcept {
+int WriteToString(GifFileType* gif, const GifByteType* data, int length) noexcept {
   try {
-    static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
+    static_cast<std::string*>(gif->UserData)
+        ->append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
     return length;
   } catch (...) {
     return 0;
   }
 }
 
-QByteArray EncodeGif(const QImage& mono, const PictureProgress& progress, QString* error) {
-  const int w = mono.width(), h = mono.height();
-  if (const QString problem = PictureSizeProblem(w, h, PictureType::Gif); !problem.isEmpty()) {
+std::string GifError(int code) {
+  const char* text = GifErrorString(code);
+  return std::string("GIF encoder: ") + (text ? text : "unknown error");
+}
+
+std::string EncodeGif(const MonoPicture& mono, const PictureProgress& progress,
+                      std::string* error) {
+  const int w = mono.Width(), h = mono.Height();
+  if (const std::string problem = PictureSizeProblem(w, h, PictureType::Gif); !problem.empty()) {
     if (error) *error = problem;
     return {};
   }
-  QByteArray bytes;
+  std::string bytes;
   int code = 0;
-  GifFileType* gif = EGifOpen(&bytes, WriteToByteArray, &code);
+  GifFileType* gif = EGifOpen(&bytes, WriteToString, &code);
   if (!gif) {
-    if (error) *error = QString("GIF encoder: %1").arg(GifErrorString(code));
+    if (error) *error = GifError(code);
     return {};
   }
   const auto fail = [&](int c) {
     int closeCode = 0;
     EGifCloseFile(gif, &closeCode);
-    if (error) *error = QString("GIF encoder: %1").arg(GifErrorString(c));
-    return QByteArray();
+    if (error) *error = GifError(c);
+    return std::string();
   };
   GifColorType colours[2] = {{0, 0, 0}, {255, 255, 255}};
   ColorMapObject* map = GifMakeMapObject(2, colours);
@@ -273,12 +295,11 @@ QByteArray EncodeGif(const QImage& mono, const PictureProgress& progress, QStrin
   std::vector<GifPixelType> line(static_cast<std::size_t>(w));
   for (int y = 0; y < h; ++y) {
     if (progress) progress(static_cast<int>(static_cast<long long>(y) * 100 / h));
-    const uchar* bits = mono.constScanLine(y);
-    for (int x = 0; x < w; ++x) line[x] = IsBlack(bits, x) ? 0 : 1;
+    for (int x = 0; x < w; ++x) line[x] = mono.IsBlack(x, y) ? 0 : 1;
     if (EGifPutLine(gif, line.data(), w) == GIF_ERROR) return fail(gif->Error);
   }
   if (EGifCloseFile(gif, &code) == GIF_ERROR) {
-    if (error) *error = QString("GIF encoder: %1").arg(GifErrorString(code));
+    if (error) *error = GifError(code);
     return {};
   }
   if (progress) progress(100);
@@ -287,20 +308,20 @@ QByteArray EncodeGif(const QImage& mono, const PictureProgress& progress, QStrin
 
 // ---- Windows bitmap, 1 bit per pixel -------------------------------------------------------
 
-void PutLE(QByteArray& b, qsizetype at, std::uint32_t v, int bytes) {
+void PutLE(std::string& b, std::size_t at, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
 }
 
-// The file header, the 40-byte info header and the two-colour table, then the rows bottom
-// up, each padded with zero bytes to a multiple of four.
-QByteArray EncodeBitmap(const QImage& mono, const PictureProgress& progress) {
-  const int w = mono.width(), h = mono.height();
-  const qsizetype rowBytes = (w + 7) / 8;
-  const qsizetype stride = ((static_cast<qsizetype>(w) + 31) / 32) * 4;
-  const qsizetype headers = 14 + 40 + 2 * 4;
-  const qsizetype total = headers + stride * h;
+// The file header, the 40-byte info header and the two-colour table (black, white), then the
+// rows bottom up, each padded with zero bytes to a multiple of four: the monochrome picture's
+// rows as they are.
+std::string EncodeBitmap(const MonoPicture& mono, const PictureProgress& progress) {
+  const int w = mono.Width(), h = mono.Height();
+  const std::size_t stride = static_cast<std::size_t>(mono.Stride());
+  const std::size_t headers = 14 + 40 + 2 * 4;
+  const std::size_t total = headers + stride * static_cast<std::size_t>(h);
   if (progress) progress(0);
-  QByteArray b(total, '\0');
+  std::string b(total, '\0');
   b[0] = 'B';
   b[1] = 'M';
   PutLE(b, 2, static_cast<std::uint32_t>(total), 4);
@@ -310,32 +331,106 @@ QByteArray EncodeBitmap(const QImage& mono, const PictureProgress& progress) {
   PutLE(b, 22, static_cast<std::uint32_t>(h), 4);
   PutLE(b, 26, 1, 2);  // planes
   PutLE(b, 28, 1, 2);  // bits per pixel
-  PutLE(b, 34, static_cast<std::uint32_t>(stride * h), 4);
-  PutLE(b, 38, static_cast<std::uint32_t>(mono.dotsPerMeterX()), 4);
-  PutLE(b, 42, static_cast<std::uint32_t>(mono.dotsPerMeterY()), 4);
+  PutLE(b, 34, static_cast<std::uint32_t>(stride * static_cast<std::size_t>(h)), 4);
+  PutLE(b, 38, kPictureDotsPerMeter, 4);
+  PutLE(b, 42, kPictureDotsPerMeter, 4);
   PutLE(b, 46, 2, 4);  // colours used
   PutLE(b, 50, 2, 4);  // colours important
-  for (int i = 0; i < 2; ++i) {
-    const QRgb c = mono.color(i);
-    b[54 + 4 * i] = static_cast<char>(qBlue(c));
-    b[55 + 4 * i] = static_cast<char>(qGreen(c));
-    b[56 + 4 * i] = static_cast<char>(qRed(c));
-  }
+  // Black is all zero already; white is blue, green, red 255 and a zero byte.
+  b[58] = b[59] = b[60] = static_cast<char>(0xff);
   char* out = b.data() + headers;
-  for (int y = h - 1; y >= 0; --y, out += stride)
-    std::memcpy(out, mono.constScanLine(y), static_cast<std::size_t>(rowBytes));
+  for (int y = h - 1; y >= 0; --y, out += stride) std::memcpy(out, mono.Row(y), stride);
   if (progress) progress(100);
   return b;
 }
 
-QByteArray EncodeWithQt(const QImage& mono, const char* format, const PictureProgress& progress,
-                        QString* error) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (progress) progress(0);
-  if (!mono.save(&buffer, format)) {
-    if (error) *error = QString("Could not encode the picture as %1.").arg(format);
+// ---- PNG through libpng --------------------------------------------------------------------
+
+// Everything the encoder touches lives here, outside the frame that calls setjmp, as for
+// JPEG: a libpng error comes back by a long jump.
+struct PngJob {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  std::string* bytes = nullptr;
+  bool outOfMemory = false;
+  char message[200] = {};
+  const MonoPicture* mono = nullptr;
+  const PictureProgress* progress = nullptr;
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+  auto* job = static_cast<PngJob*>(png_get_error_ptr(png));
+  std::snprintf(job->message, sizeof job->message, "%s", message ? message : "error");
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Called from inside libpng: no exception may leave it.
+void WritePngData(png_structp png, png_bytep data, png_size_t length) {
+  auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
+  try {
+    job->bytes->append(reinterpret_cast<const char*>(data), length);
+  } catch (...) {
+    job->outOfMemory = true;
+  }
+  // Outside the handler: the long jump must not leave a caught exception behind.
+  if (job->outOfMemory) png_error(png, "out of memory");
+}
+
+void FlushPngData(png_structp) {}
+
+// One-bit palette PNG, black then white, with the bitmap's resolution: what the program
+// wrote before it had an encoder of its own. Nothing in here may throw.
+bool CompressPng(PngJob* job) noexcept {
+  job->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, job, OnPngError, OnPngWarning);
+  if (!job->png) {
+    std::snprintf(job->message, sizeof job->message, "cannot start the encoder");
+    return false;
+  }
+  job->info = png_create_info_struct(job->png);
+  if (!job->info) {
+    png_destroy_write_struct(&job->png, nullptr);
+    std::snprintf(job->message, sizeof job->message, "cannot start the encoder");
+    return false;
+  }
+  if (setjmp(png_jmpbuf(job->png))) {
+    png_destroy_write_struct(&job->png, &job->info);
+    return false;
+  }
+  png_set_write_fn(job->png, job, WritePngData, FlushPngData);
+  const int w = job->mono->Width(), h = job->mono->Height();
+  png_set_IHDR(job->png, job->info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 1,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+               PNG_FILTER_TYPE_BASE);
+  png_color palette[2] = {{0, 0, 0}, {255, 255, 255}};
+  png_set_PLTE(job->png, job->info, palette, 2);
+  png_set_pHYs(job->png, job->info, kPictureDotsPerMeter, kPictureDotsPerMeter,
+               PNG_RESOLUTION_METER);
+  png_write_info(job->png, job->info);
+  for (int y = 0; y < h; ++y) {
+    try {
+      if (*job->progress) (*job->progress)(static_cast<int>(static_cast<long long>(y) * 100 / h));
+    } catch (...) {
+    }
+    // libpng reads the row and does not change it.
+    png_write_row(job->png, const_cast<png_bytep>(job->mono->Row(y)));
+  }
+  png_write_end(job->png, job->info);
+  png_destroy_write_struct(&job->png, &job->info);
+  return true;
+}
+
+std::string EncodePng(const MonoPicture& mono, const PictureProgress& progress,
+                      std::string* error) {
+  std::string bytes;
+  auto job = std::make_unique<PngJob>();
+  job->bytes = &bytes;
+  job->mono = &mono;
+  job->progress = &progress;
+  if (!CompressPng(job.get())) {
+    if (job->outOfMemory) throw std::bad_alloc();
+    if (error) *error = std::string("PNG encoder: ") + job->message;
     return {};
   }
   if (progress) progress(100);
@@ -344,9 +439,9 @@ QByteArray EncodeWithQt(const QImage& mono, const char* format, const PicturePro
 
 }  // namespace
 
-QByteArray EncodePicture(const QImage& mono, PictureType type, const PictureProgress& progress,
-                         QString* error) {
-  if (mono.isNull() || mono.width() == 0 || mono.height() == 0) {
+std::string EncodePicture(const MonoPicture& mono, PictureType type,
+                          const PictureProgress& progress, std::string* error) {
+  if (mono.Empty()) {
     if (error) *error = "The picture is empty: it has no pixels to save.";
     return {};
   }
@@ -358,26 +453,24 @@ QByteArray EncodePicture(const QImage& mono, PictureType type, const PictureProg
     case PictureType::Gif:
       return EncodeGif(mono, progress, error);
     case PictureType::Png:
-      return EncodeWithQt(mono, "PNG", progress, error);
+      return EncodePng(mono, progress, error);
   }
   return {};
 }
 
-bool WritePicture(const QImage& mono, PictureType type, const QString& fileName,
-                  const PictureProgress& progress, QString* error) {
-  QByteArray bytes;
+bool WritePicture(const MonoPicture& mono, PictureType type, const std::string& fileName,
+                  const PictureProgress& progress, std::string* error) {
+  std::string bytes;
   try {
     bytes = EncodePicture(mono, type, progress, error);
   } catch (const std::bad_alloc&) {
     if (error) *error = kNoMemoryToSave;
     return false;
   }
-  if (bytes.isEmpty()) return false;
+  if (bytes.empty()) return false;
   std::string reason;
-  if (!platform::WriteFileAtomically(QFile::encodeName(fileName).toStdString(),
-                                     std::string_view(bytes.constData(), bytes.size()), reason)) {
-    if (error)
-      *error = QString("Cannot write \"%1\": %2").arg(fileName, QString::fromLocal8Bit(reason));
+  if (!platform::WriteFileAtomically(fileName, bytes, reason)) {
+    if (error) *error = "Cannot write \"" + fileName + "\": " + reason;
     return false;
   }
   return true;

@@ -2,9 +2,13 @@
 // Picture files: the surface copied into a monochrome bitmap and written as a Windows
 // bitmap (1 bit per pixel), a JPEG (quality 90, colour, baseline), a GIF, or a PNG.
 
-#include <QImage>
-#include <QString>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
+
+#include "pictures/PictureSurface.h"
 
 namespace ramiflor {
 
@@ -19,9 +23,12 @@ inline constexpr int kGifMaxSide = 65535;
 inline constexpr int kJpegMaxSide = 65500;
 inline constexpr long long kMaxPicturePixels = 256ll * 1024 * 1024;
 
+// The resolution the bitmap and PNG files state: 100 dots per inch, in dots per metre.
+inline constexpr int kPictureDotsPerMeter = 3937;
+
 // Why a picture of this size cannot be made in this type, or empty when it can. Checked
 // before any work is done for it.
-QString PictureSizeProblem(long long width, long long height, PictureType type);
+std::string PictureSizeProblem(long long width, long long height, PictureType type);
 
 // The message when memory does not suffice to copy, encode or write a picture.
 inline constexpr const char* kNoMemoryToSave = "There is not enough memory to save the picture.";
@@ -30,28 +37,61 @@ inline constexpr const char* kNoMemoryToSave = "There is not enough memory to sa
 // 2 JPEG, 3 GIF), and their extensions.
 inline constexpr const char* PictureSaveFilter =
     "Bitmap (*.bmp)|*.bmp|JPEG (*.jpg)|*.jpg|GIF(*.gif)|*.gif";
-QString PictureExtension(PictureType type);  // ".bmp", ".jpg", ".gif", ".png"
+const char* PictureExtension(PictureType type);  // ".bmp", ".jpg", ".gif", ".png"
 
 // The file name to write: the chosen name when it is longer than four characters and ends in
 // the type's extension (in any case), otherwise the chosen name with the lower-case
-// extension appended ("a.bmp" saved as GIF becomes "a.bmp.gif").
-QString TargetFileName(const QString& chosen, PictureType type);
+// extension appended ("a.bmp" saved as GIF becomes "a.bmp.gif"). Names are bytes; the
+// extension is compared in ASCII.
+std::string TargetFileName(const std::string& chosen, PictureType type);
 
 // The type a file name's extension names (any case), if any.
-bool PictureTypeOfFile(const QString& fileName, PictureType& type);
+bool PictureTypeOfFile(const std::string& fileName, PictureType& type);
 
-// Copies a picture into a 1-bit black-and-white image (colour 0 black, 1 white), column by
-// column, reporting x * 100 / width before each column.
-QImage MonochromeCopy(const QImage& picture, const PictureProgress& progress = {});
+// A black-and-white picture, 1 bit a pixel, most significant bit first: a clear bit is black
+// (colour 0), a set bit white (colour 1). Each row takes Stride() bytes, a multiple of four:
+// the bits past the width in the row's last byte are set, the bytes after it are zero, as a
+// Windows bitmap stores its rows.
+class MonoPicture {
+ public:
+  MonoPicture() = default;
+  // A white picture; false, with the picture left empty, when memory does not suffice.
+  bool Allocate(int width, int height);
+
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  std::ptrdiff_t Stride() const { return FStride; }
+  bool Empty() const { return !FBits; }
+  const std::uint8_t* Row(int y) const { return FBits.get() + y * FStride; }
+  std::uint8_t* Row(int y) { return FBits.get() + y * FStride; }
+  bool IsBlack(int x, int y) const { return (Row(y)[x >> 3] & (0x80u >> (x & 7))) == 0; }
+  void SetBlack(int x, int y) { Row(y)[x >> 3] &= static_cast<std::uint8_t>(~(0x80u >> (x & 7))); }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> FBits;
+  std::ptrdiff_t FStride = 0;
+  int FWidth = 0;
+  int FHeight = 0;
+};
+
+// Copies 8-bit grey pixels (below 128 is black) into a monochrome picture, column by column,
+// reporting x * 100 / width before each column. Empty when memory does not suffice.
+MonoPicture MonochromeCopy(const std::uint8_t* grey, int width, int height, std::ptrdiff_t stride,
+                           const PictureProgress& progress = {});
+inline MonoPicture MonochromeCopy(const PictureSurface& surface,
+                                  const PictureProgress& progress = {}) {
+  return MonochromeCopy(surface.Pixels(), surface.Width(), surface.Height(), surface.Stride(),
+                        progress);
+}
 
 // Encodes the monochrome picture as the type's file content. Empty on failure, with the
 // reason in *error.
-QByteArray EncodePicture(const QImage& mono, PictureType type, const PictureProgress& progress,
-                         QString* error);
+std::string EncodePicture(const MonoPicture& mono, PictureType type,
+                          const PictureProgress& progress, std::string* error);
 
-// Encodes and writes the file; the old file is replaced only when the whole new one has been
-// written. False with the reason in *error.
-bool WritePicture(const QImage& mono, PictureType type, const QString& fileName,
-                  const PictureProgress& progress, QString* error);
+// Encodes and writes the file (its name in the file system's bytes); the old file is replaced
+// only when the whole new one has been written. False with the reason in *error.
+bool WritePicture(const MonoPicture& mono, PictureType type, const std::string& fileName,
+                  const PictureProgress& progress, std::string* error);
 
 }  // namespace ramiflor

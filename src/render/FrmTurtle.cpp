@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
@@ -29,6 +30,7 @@
 #include "platform/Screen.h"
 #include "render/frmShowProgress.h"
 #include "settings/LSystemTypes.h"
+#include "system/CharBuffer.h"
 
 namespace ramiflor {
 
@@ -98,7 +100,9 @@ void TTurtleView::Refresh() {
 
 void TTurtleView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const QImage& image = FSurface->Image();
+  // The surface's own pixels, shown without a copy.
+  const QImage image(FSurface->Pixels(), FSurface->Width(), FSurface->Height(), FSurface->Stride(),
+                     QImage::Format_Grayscale8);
   if (image.isNull())
     painter.fillRect(rect(), Qt::white);
   else
@@ -258,10 +262,20 @@ void TTurtleForm::SetTruncated(std::size_t characters) {
   setWindowTitle(TruncatedTitle(FTitle, characters));
 }
 
-void TTurtleForm::SetExpandedString(std::string s) { FExpandedString = std::move(s); }
+void TTurtleForm::SetExpandedString(std::string s) {
+  auto owner = std::make_shared<const std::string>(std::move(s));
+  FExpandedString = *owner;
+  FCommandOwner = std::move(owner);
+}
 
-const std::string& TTurtleForm::ExpandedString() const {
-  return FExpandedString.empty() && FTurtle ? FTurtle->CommandString() : FExpandedString;
+void TTurtleForm::SetExpandedString(std::shared_ptr<const TCharBuffer> s) {
+  FExpandedString = s ? s->View() : std::string_view();
+  FCommandOwner = std::move(s);
+}
+
+std::string_view TTurtleForm::ExpandedString() const {
+  if (!FCommandOwner && FTurtle) return FTurtle->CommandString();
+  return FExpandedString;
 }
 
 void TTurtleForm::SetDirections(std::int32_t n) { FDirections = n; }
@@ -280,9 +294,10 @@ bool TTurtleForm::SizeDrawing() {
   const std::shared_ptr<TTurtle> turtle = FTurtle;
   turtle->SetNrOfDirections(static_cast<DirCount>(FDirections));
   turtle->SetStopRequest(false);
-  // Moved, not copied: a copy of ten million characters would hold up the window.
-  turtle->SetCommandString(std::move(FExpandedString));
-  FExpandedString.clear();
+  // Shared, not copied: a copy of ten million characters would hold up the window.
+  turtle->SetCommands(std::move(FCommandOwner), FExpandedString);
+  FCommandOwner.reset();
+  FExpandedString = {};
   FMeasuredDirections = turtle->NrOfDirections();
   FMeasuredRotation = turtle->TurtleRotation();
 
@@ -339,6 +354,9 @@ void TTurtleForm::DrawPicture() {
     buttonSave->setEnabled(FPictureWhole);
     emit drawingEnded();
     if (!self) return;
+    // Stopped for a new size: the new drawing starts as soon as the event loop is back, not
+    // when Timer1 next looks.
+    if (turtle->StopRequested() && !FCloseRequested && FTurtle) FPictureRequest->start();
   }
   if (FCloseRequested) close();
 }
@@ -492,10 +510,10 @@ void TTurtleForm::buttonSaveClick() {
   const QPointer<TTurtleForm> self(this);
   platform::SetScreenCursor(platform::ScreenCursor::HourGlass);
   btnClose->setEnabled(false);
-  const QImage picture =
-      MonochromeCopy(FSurface->Image(), [this](int percent) { ProgressBar->setValue(percent); });
+  const MonoPicture picture =
+      MonochromeCopy(*FSurface, [this](int percent) { ProgressBar->setValue(percent); });
   ProgressBar->setValue(ProgressBar->minimum());
-  if (picture.isNull() && !FSurface->Image().isNull()) {
+  if (picture.Empty() && !FSurface->Empty()) {
     // The copy needs memory of its own; without it there is nothing to save.
     platform::SetScreenCursor(platform::ScreenCursor::Default);
     btnClose->setEnabled(true);
@@ -539,7 +557,8 @@ void TTurtleForm::buttonSaveClick() {
   }
 
   const PictureType type = TypeOfFilterIndex(FSaveFilterIndex);
-  const QString target = TargetFileName(chosen.fileName, type);
+  const QString target = QFile::decodeName(
+      TargetFileName(QFile::encodeName(chosen.fileName).toStdString(), type).c_str());
   if (QFileInfo::exists(target)) {
     const platform::Answer replace =
         platform::ConfirmYesNo(QString("%1 already exists.\nDo you want to replace it?")
@@ -553,11 +572,12 @@ void TTurtleForm::buttonSaveClick() {
   }
 
   platform::SetScreenCursor(platform::ScreenCursor::HourGlass);
-  QString error;
+  std::string error;
   const bool written = WritePicture(
-      picture, type, target, [this](int percent) { ImageProgress(percent); }, &error);
+      picture, type, QFile::encodeName(target).toStdString(),
+      [this](int percent) { ImageProgress(percent); }, &error);
   finish();
-  if (!written) platform::ShowErrorMessage(error, this);
+  if (!written) platform::ShowErrorMessage(QString::fromLocal8Bit(error), this);
 }
 
 }  // namespace ramiflor

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "turtle/Turtle.h"
 
@@ -31,6 +32,7 @@ class QTimer;
 namespace ramiflor {
 
 class PictureSurface;
+class TCharBuffer;
 class TTurtleView;
 
 class TTurtleForm : public QWidget {
@@ -50,6 +52,8 @@ class TTurtleForm : public QWidget {
   // "Koch(12) (first 10,000,000 characters of a longer string)".
   static QString TruncatedTitle(const QString& title, std::size_t characters);
   void SetExpandedString(std::string s);
+  // The engine's result itself, shared: a long string reaches the turtle without a copy.
+  void SetExpandedString(std::shared_ptr<const TCharBuffer> s);
   void SetDirections(std::int32_t n);
   // Prepares the turtle and runs the measuring pass under a progress dialog. True when the
   // picture can be drawn; false when it cannot (the reason was shown) or the user cancelled.
@@ -76,7 +80,7 @@ class TTurtleForm : public QWidget {
   const PictureSurface& Surface() const { return *FSurface; }
   bool CloseRequested() const { return FCloseRequested; }
   // The commands to draw: held by the turtle once SizeDrawing has handed them over.
-  const std::string& ExpandedString() const;
+  std::string_view ExpandedString() const;
   std::int32_t Directions() const { return FDirections; }
   // The file type the save dialog starts with: 1 Bitmap, 2 JPEG, 3 GIF.
   int SaveFilterIndex() const { return FSaveFilterIndex; }
@@ -119,7 +123,9 @@ class TTurtleForm : public QWidget {
   std::shared_ptr<TTurtle> FTurtle;
   std::shared_ptr<PictureSurface> FSurface;
   bool FCloseRequested = false;
-  std::string FExpandedString;
+  // The commands until SizeDrawing hands them to the turtle, and what keeps them alive.
+  std::shared_ptr<const void> FCommandOwner;
+  std::string_view FExpandedString;
   std::int32_t FDirections = 0;
   // The fan the measuring pass started from: every drawing starts from it again.
   DirCount FMeasuredDirections = TTurtle::MaxDirections;

@@ -9,6 +9,9 @@
 //                   DefaultColorMapFile())
 //   "Frame"         "ScreenHeight", "Top", "Left", "Width", "Height"   integers
 //   "TurtleForm"    the same five integers, and "ImagePath"   string   folder of the last picture
+//   "RecentFiles"   "File1" .. "File8"                        string   the documents opened or
+//                   saved last, newest first; an empty or missing value ends the list
+//                   (settings/RecentFiles.h)
 //
 // Every operation opens the store afresh and closes it before it returns. A reader first
 // tests that the key exists, then that each value exists, before it reads it; a writer

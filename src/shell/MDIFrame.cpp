@@ -3,16 +3,22 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
+#include <QUrl>
 #include <algorithm>
 
 #include "assistant/LsystemAssistant.h"
@@ -23,6 +29,7 @@
 #include "platform/VersionInfo.h"
 #include "render/FrmTurtle.h"
 #include "settings/LSystemTypes.h"
+#include "settings/RecentFiles.h"
 #include "shell/about.h"
 
 namespace ramiflor {
@@ -38,6 +45,9 @@ QSize ControlsSize(const TEditForm& form) {
                     2 * margin;
   return QSize(width, form.minimumHeight());
 }
+
+// The recent-file items and their separator in a File menu carry this name.
+constexpr char RecentFileItemName[] = "RecentFileItem";
 
 // The step between cascaded windows: one title bar.
 int CascadeStep(const QWidget* w) {
@@ -57,6 +67,7 @@ TFrameForm::TFrameForm(QWidget* parent) : QMainWindow(parent) {
   FMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(FMdiArea);
   statusBar()->showMessage(hint);
+  setAcceptDrops(true);
 
   File1 = new QMenu("&File", this);
   New1 = File1->addAction("&New", QKeySequence("Ctrl+N"), this, &TFrameForm::New1Click);
@@ -108,6 +119,8 @@ void TFrameForm::FormCreate() {
   const int ownLeft = left, ownTop = top;
   const bool stored = LoadFormPlacement(FrameKey, left, top, width, height);
   LoadSettings();
+  FRecentFiles = LoadRecentFiles();
+  RefreshRecentFileMenus();
   // The size is the inner one and the position the outer one, as closeEvent stores them.
   resize(width, height);
   if (stored && (left != ownLeft || top != ownTop)) move(left, top);
@@ -242,6 +255,9 @@ TEditForm* TFrameForm::NewEditForm() {
   connect(
       form, &TEditForm::closeRequested, sub, [sub] { sub->close(); }, Qt::QueuedConnection);
   sub->setWindowTitle(form->windowTitle());
+  FillRecentFiles(form->File1, form->Exit1);
+  // Files dropped on the editor or a box open as documents too; text dropped there stays text.
+  for (QWidget* w : form->findChildren<QWidget*>()) w->installEventFilter(this);
   sub->show();
   FMdiArea->setActiveSubWindow(sub);
   return form;
@@ -274,7 +290,105 @@ void TFrameForm::New1Click() {
 TEditForm* TFrameForm::OpenFile(const QString& path) {
   TEditForm* form = NewEditForm();
   if (!form->OpenDocument(path)) return nullptr;
+  RememberRecentFile(path);
   return form;
+}
+
+TEditForm* TFrameForm::OpenRecentFile(const QString& path) {
+  if (TEditForm* form = OpenFile(path)) return form;
+  // The window has reported why (a file gone, a folder unplugged); the name is no use now.
+  SetRecentFiles(WithoutRecentFile(FRecentFiles, path));
+  return nullptr;
+}
+
+void TFrameForm::DocumentSaved(const QString& path) { RememberRecentFile(path); }
+
+void TFrameForm::RememberRecentFile(const QString& path) {
+  SetRecentFiles(WithRecentFile(FRecentFiles, QDir::cleanPath(QFileInfo(path).absoluteFilePath())));
+}
+
+void TFrameForm::SetRecentFiles(const QStringList& list) {
+  if (list == FRecentFiles) return;
+  FRecentFiles = list;
+  SaveRecentFiles(list);
+  RefreshRecentFileMenus();
+}
+
+void TFrameForm::RefreshRecentFileMenus() {
+  FillRecentFiles(File1, Exit1);
+  for (TEditForm* form : EditForms()) FillRecentFiles(form->File1, form->Exit1);
+}
+
+// File menu: ..., separator, "&1 newest", ... "&8 oldest", separator, Exit.
+void TFrameForm::FillRecentFiles(QMenu* menu, QAction* exit) {
+  for (QAction* a : menu->actions())
+    if (a->objectName() == QLatin1String(RecentFileItemName)) {
+      menu->removeAction(a);
+      a->deleteLater();  // it may be the item being chosen right now
+    }
+  if (FRecentFiles.isEmpty()) return;
+  const QFontMetrics metrics(menu->font());
+  const int width = metrics.averageCharWidth() * 60;
+  int n = 1;
+  for (const QString& path : FRecentFiles) {
+    const QString shown =
+        metrics.elidedText(QDir::toNativeSeparators(path), Qt::ElideMiddle, width);
+    auto* a = new QAction(QString("&%1 %2").arg(n++).arg(QString(shown).replace('&', "&&")), menu);
+    a->setObjectName(RecentFileItemName);
+    a->setData(path);
+    a->setStatusTip(QDir::toNativeSeparators(path));
+    connect(a, &QAction::triggered, this, [this, path] { OpenRecentFile(path); });
+    menu->insertAction(exit, a);
+  }
+  QAction* separator = menu->insertSeparator(exit);
+  separator->setObjectName(RecentFileItemName);
+}
+
+QStringList TFrameForm::DroppedFiles(const QMimeData* data) {
+  QStringList files;
+  if (data == nullptr || !data->hasUrls()) return files;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) continue;
+    const QFileInfo info(url.toLocalFile());
+    if (info.isFile()) files << QDir::cleanPath(info.absoluteFilePath());
+  }
+  return files;
+}
+
+void TFrameForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TFrameForm::dragMoveEvent(QDragMoveEvent* event) {
+  if (!DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TFrameForm::dropEvent(QDropEvent* event) {
+  const QStringList files = DroppedFiles(event->mimeData());
+  if (files.isEmpty()) return;
+  event->acceptProposedAction();
+  for (const QString& file : files) OpenFile(file);  // a failure is reported by the window
+}
+
+bool TFrameForm::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDragMoveEvent*>(event);
+      if (DroppedFiles(drag->mimeData()).isEmpty()) break;
+      drag->acceptProposedAction();
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (DroppedFiles(drop->mimeData()).isEmpty()) break;
+      dropEvent(drop);
+      return true;
+    }
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TFrameForm::Open1Click() {

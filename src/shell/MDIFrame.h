@@ -13,6 +13,7 @@ class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QMimeData;
 
 namespace ramiflor {
 
@@ -29,6 +30,7 @@ class TFrameForm : public QMainWindow, public TEditFormHost {
   void Open1Click() override;
   void Exit1Click() override;
   void SetOpenDialogFileName(const QString& fileName) override { FOpenFileName = fileName; }
+  void DocumentSaved(const QString& path) override;
   bool UseAssistant() const override;
   std::optional<TNewLSystem> AskNewLSystem(QWidget* parent) override;
   // The assistant that Add New asks through while Use Assistant is checked.
@@ -46,6 +48,14 @@ class TFrameForm : public QMainWindow, public TEditFormHost {
   // Creates a document window and opens the file in it; nullptr when it could not be read.
   TEditForm* OpenFile(const QString& path);
   TEditForm* NewEditForm();
+
+  // The documents opened or saved last, newest first (at most eight), listed in every File
+  // menu above Exit with the access keys 1 to 8.
+  const QStringList& RecentFiles() const { return FRecentFiles; }
+  // Opens a file of the list; one that cannot be read any more is reported and leaves it.
+  TEditForm* OpenRecentFile(const QString& path);
+  // The local files among dropped things, in their order; folders and the rest are left out.
+  static QStringList DroppedFiles(const QMimeData* data);
 
   void LoadSettings();
   void SaveSettings();
@@ -67,6 +77,11 @@ class TFrameForm : public QMainWindow, public TEditFormHost {
   void changeEvent(QEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // Documents dropped on the frame, or on a document window, open one window each.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QPointer<TfrmLsystemAssistant> FAssistant;
@@ -79,11 +94,18 @@ class TFrameForm : public QMainWindow, public TEditFormHost {
   // the right of the active one.
   void PlaceNewSubWindow(QMdiSubWindow* sub);
   void RememberFrameOffset();
+  // Puts the file in front of the list of recent files, or takes it out, in the store too.
+  void RememberRecentFile(const QString& path);
+  void SetRecentFiles(const QStringList& list);
+  // Lists the recent files above Exit in the frame's File menu and every document window's.
+  void RefreshRecentFileMenus();
+  void FillRecentFiles(QMenu* menu, QAction* exit);
 
   QMdiArea* FMdiArea;
   QString FOpenFileName;
   int FOpenFilterIndex = 1;
   QString FColorMapFile;
+  QStringList FRecentFiles;
   QList<QAction*> FWindowListActions;
   // Where the inner window sits in its frame while neither maximized nor minimized: a
   // maximized window loses its borders, and its normal frame position is worked out with this.

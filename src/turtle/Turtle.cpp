@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "system/MessagePump.h"
 
@@ -146,6 +147,17 @@ void TTurtle::ResetTurtle() {
 void TTurtle::ClearError() {
   FTurtleError = false;
   FStatusText = "OK";
+}
+
+void TTurtle::SetCommandString(std::string s) {
+  auto owner = std::make_shared<const std::string>(std::move(s));
+  FCommandString = *owner;
+  FCommandOwner = std::move(owner);
+}
+
+void TTurtle::SetCommands(std::shared_ptr<const void> owner, std::string_view commands) {
+  FCommandOwner = std::move(owner);
+  FCommandString = commands;
 }
 
 void TTurtle::Release() {

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "turtle/STACKS.h"
 
@@ -67,8 +69,11 @@ class TTurtle {
   const std::string& StatusText() const { return FStatusText; }
 
   // ---- The passes ------------------------------------------------------------------------
-  void SetCommandString(std::string s) { FCommandString = std::move(s); }
-  const std::string& CommandString() const { return FCommandString; }
+  void SetCommandString(std::string s);
+  // Commands that live elsewhere: the turtle keeps `owner` (which holds them) alive for as
+  // long as it reads them, so a long string is shared, never copied.
+  void SetCommands(std::shared_ptr<const void> owner, std::string_view commands);
+  std::string_view CommandString() const { return FCommandString; }
   // Runs every command without drawing and records the extents of the path.
   void Measure();
   // Runs every command again and draws the path, scaled to the canvas's current size.
@@ -113,7 +118,8 @@ class TTurtle {
   std::string FStatusText = "OK";
   bool FStopRequested = false;
   bool FPassDone = true;
-  std::string FCommandString;
+  std::shared_ptr<const void> FCommandOwner;
+  std::string_view FCommandString;
   std::int32_t FCommandIndex = 0;
   std::array<double, MaxDirections> FCosTable{};
   std::array<double, MaxDirections> FSinTable{};

@@ -25,7 +25,7 @@ QImage Reference(const std::string& commands, int directions, const TPreviewBox*
   turtle.ResetTurtle();
   turtle.Measure();
   turtle.Draw();
-  return surface.Image().copy();
+  return test::ImageOf(surface).copy();
 }
 
 TEST(AnglePolygon, IsOneStepPerDirectionWithATurnBetween) {

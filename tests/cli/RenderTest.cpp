@@ -18,14 +18,21 @@ struct Result {
   std::string out, err;
 };
 
-Result Render(std::vector<std::string> args) {
+Result Render(std::vector<std::string> args, cli::Terminals terminals = {}) {
   args.insert(args.begin(), {"ramiflor-cli", "render"});
   std::vector<const char*> argv;
   for (const auto& a : args) argv.push_back(a.c_str());
   std::istringstream in;
   std::ostringstream out, err;
-  const int status = cli::Run(static_cast<int>(argv.size()), argv.data(), in, out, err);
+  const int status = cli::Run(static_cast<int>(argv.size()), argv.data(), in, out, err, terminals);
   return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
 }
 
 class RenderTest : public ::testing::Test {
@@ -131,6 +138,120 @@ TEST_F(RenderTest, EveryExampleRenders) {
                            "--size", "160x120", "-o", Out("e.png"), "--stats"});
     EXPECT_EQ(r.status, 0) << k << ": " << r.err;
     EXPECT_EQ(r.out.find("lines: 0\n"), std::string::npos) << k;
+  }
+}
+
+TEST(BatchFileNames, NamesAreMadeSafeForFiles) {
+  const struct {
+    std::string name, file;
+  } cases[] = {
+      {"Koch", "Koch"},
+      {"x-y_z.1", "x-y_z.1"},
+      {"Koch curve", "Koch_curve"},
+      {"a/b\\c:d*e?f", "a_b_c_d_e_f"},
+      {"caf\xe9", "caf_"},  // a Latin-1 letter is not an ASCII one
+      {"\x1b[2J", "__2J"},  // control characters
+      {".hidden", ".hidden"},
+      {"", "_"},
+      {".", "_"},
+      {"..", "__"},
+      {"...", "___"},
+      {std::string(300, 'a'), std::string(200, 'a')},  // room left for a suffix and extension
+  };
+  for (const auto& c : cases) EXPECT_EQ(cli::SafeFileName(c.name), c.file) << c.name;
+}
+
+TEST(BatchFileNames, RepeatedNamesGetASuffix) {
+  const struct {
+    std::vector<std::string> names, files;
+  } cases[] = {
+      {{"Koch", "Tree", "Koch", "Koch"}, {"Koch", "Tree", "Koch-2", "Koch-3"}},
+      // told apart without case, and a suffix never takes a name that is there already
+      {{"Koch", "KOCH", "Koch-2", "koch"}, {"Koch", "KOCH-2", "Koch-2-2", "koch-3"}},
+      // names that only become equal once made safe
+      {{"a b", "a/b", "a_b"}, {"a_b", "a_b-2", "a_b-3"}},
+      {{"", ".", ".."}, {"_", "_-2", "__"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cli::BatchFileNames(c.names), c.files);
+}
+
+// Every L-system of the document into the folder: one line each, in document order, the
+// files of the good ones written, the others' faults told, and exit status 1 when any failed.
+TEST_F(RenderTest, AllWritesEachLSystemAndTellsTheFailures) {
+  const std::string folder = Out("all");
+  const auto r = Render({doc_, "--all", "-o", folder, "--size", "90x60"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err, "");  // not a terminal: no progress line
+  const std::vector<std::string> expected = {
+      folder + "/Line.png",
+      folder + "/Square.png",
+      "Broken: Turtle stack error",
+      "Wide: Illegal number of turtle directions: 51. Must be in range of 1 to 50.",
+      "Bad: Error in line number 3 : Missing \"Axiom\"",
+  };
+  EXPECT_EQ(Lines(r.out), expected);
+  EXPECT_EQ(QImageReader(QString::fromStdString(folder + "/Square.png")).size(), QSize(90, 60));
+  for (const char* failed : {"Broken.png", "Wide.png", "Bad.png"})
+    EXPECT_FALSE(fs::exists(folder + "/" + failed)) << failed;
+}
+
+TEST_F(RenderTest, AllOfGoodLSystemsSucceedsInEachFormat) {
+  std::ofstream(Out("good.lin")) << "Koch {\n Dirs 4\n Axiom F\n F=F+F-F-F+F\n}\n"
+                                    "Koch {\n Dirs 4\n Axiom F+F\n}\n"
+                                    "Koch curve {\n #Iterations = 3\n Dirs 4\n Axiom F\n"
+                                    " F=F+F-F-F+F\n}\n";
+  for (const char* format : {"png", "bmp", "jpg", "gif", "svg", "PNG"}) {
+    const std::string folder = Out(std::string("good-") + format);
+    const auto r = Render({Out("good.lin"), "--all", "-o", folder, "--format", format});
+    ASSERT_EQ(r.status, 0) << format << ": " << r.out << r.err;
+    std::string ext = format;
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::vector<std::string> expected = {folder + "/Koch." + ext, folder + "/Koch-2." + ext,
+                                               folder + "/Koch_curve." + ext};
+    EXPECT_EQ(Lines(r.out), expected) << format;
+    for (const auto& file : expected) EXPECT_GT(fs::file_size(file), 0u) << file;
+  }
+  // Iterations: each block's directive, else 1, unless given for all.
+  const auto same = [&](const std::string& a, const std::string& b) {
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(fa), {}} ==
+           std::string{std::istreambuf_iterator<char>(fb), {}};
+  };
+  ASSERT_EQ(Render({Out("good.lin"), "--all", "-o", Out("three"), "--iterations", "3"}).status, 0);
+  EXPECT_TRUE(same(Out("good-png/Koch_curve.png"), Out("three/Koch_curve.png")));
+  EXPECT_FALSE(same(Out("good-png/Koch.png"), Out("three/Koch.png")));
+}
+
+TEST_F(RenderTest, AllShowsProgressOnlyOnATerminal) {
+  const auto r = Render({doc_, "--all", "-o", Out("p"), "--size", "40x30"}, {false, true});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("\rramiflor-cli render: 5 of 5 L-systems"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.back(), '\r');  // and it is wiped at the end
+  EXPECT_EQ(Lines(r.out).size(), 5u);
+}
+
+TEST_F(RenderTest, AllUsageAndFileErrors) {
+  std::ofstream(Out("plain-file")) << "x";
+  const struct {
+    std::vector<std::string> args;
+    std::string errorPart;
+  } cases[] = {
+      {{doc_, "--all", "--index", "0", "-o", Out("d")}, "no --lsystem or --index"},
+      {{doc_, "--all", "--lsystem", "Line", "-o", Out("d")}, "no --lsystem or --index"},
+      {{doc_, "--all", "-o", Out("d"), "--stats"}, "--stats is for one L-system"},
+      {{doc_, "--all"}, "expected -o DIR"},
+      {{doc_, "--all", "-o", Out("d"), "--format", "tiff"}, "--format must be png, bmp"},
+      {{doc_, "--all", "-o", Out("d"), "--format", "x.png"}, "--format must be png, bmp"},
+      {{doc_, "--index", "0", "-o", Out("x.png"), "--format", "png"}, "--format goes with --all"},
+      {{doc_, "--all", "-o", Out("d"), "--iterations", "256"}, "--iterations must be"},
+      {{doc_, "--all", "-o", Out("d"), "--size", "0x9"}, "at least 1 pixel"},
+      {{doc_, "--all", "-o", Out("plain-file")}, "cannot make the folder"},
+      {{Out("missing.lin"), "--all", "-o", Out("d")}, "cannot read"},
+  };
+  for (const auto& c : cases) {
+    const auto r = Render(c.args);
+    EXPECT_EQ(r.status, 2) << c.errorPart;
+    EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << r.err;
   }
 }
 

@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 
@@ -806,6 +807,108 @@ TEST_F(EditFormTest, AnEditUndoneByHandLeavesNothingToSave) {
   for (int i = 0; i < 3; ++i) QTest::keyClick(form_->Editor, Qt::Key_Backspace);
   form_->btnSyntaxCheck->setFocus();
   EXPECT_TRUE(form_->FormCloseQuery());
+}
+
+// Syntax Check and Run mark the line their verdict names in the editor; the pane's messages
+// stay as they were. A passing check takes the mark away.
+TEST_F(EditFormTest, AFailedCheckMarksTheLineItNamesUntilACheckPasses) {
+  Open("plants.lin", kDoc);
+  EXPECT_EQ(form_->Editor->ErrorLine(), 0);
+  form_->LSystemList->setCurrentIndex(1);
+  form_->LSystemListChange(1);
+  EXPECT_EQ(Errors(), "Broken: Error in line number 4 : Syntax Error");
+  EXPECT_EQ(form_->Editor->ErrorLine(), 4);
+
+  // A rule before the stray line makes it a continuation: the mark moves with its line.
+  QTextCursor c(form_->Editor->document()->findBlockByNumber(2));
+  c.movePosition(QTextCursor::EndOfBlock);
+  form_->Editor->setFocus();
+  form_->Editor->setTextCursor(c);
+  QTest::keyClick(form_->Editor, Qt::Key_Return);
+  QTest::keyClicks(form_->Editor, "F = F");
+  EXPECT_EQ(form_->Editor->ErrorLine(), 5);
+  form_->btnSyntaxCheckClick();
+  EXPECT_EQ(Errors(), "Broken compiles");
+  EXPECT_EQ(form_->Editor->ErrorLine(), 0);
+
+  // Run Turtle marks as Syntax Check does (and stops before drawing anything).
+  c = QTextCursor(form_->Editor->document()->findBlockByNumber(4));
+  c.movePosition(QTextCursor::EndOfBlock);
+  form_->Editor->setTextCursor(c);
+  QTest::keyClick(form_->Editor, Qt::Key_Return);
+  QTest::keyClicks(form_->Editor, "Dirs 5");
+  form_->btnRunClick();
+  EXPECT_EQ(Errors(), "Broken: Error in line number 6 : Duplicate \"Dirs\"");
+  EXPECT_EQ(form_->Editor->ErrorLine(), 6);
+  // A block that never closes is reported on its last line.
+  form_->Editor->SetLines({"A {", "  Dirs 4", "  Axiom F"});
+  form_->btnSyntaxCheckClick();
+  EXPECT_EQ(form_->Editor->ErrorLine(), 3);
+}
+
+TEST_F(EditFormTest, DoubleClickOnAnErrorPutsTheCaretOnItsLine) {
+  Open("plants.lin", kDoc);
+  form_->LSystemList->setCurrentIndex(1);
+  form_->LSystemListChange(1);
+  // As the user does it: the click on Syntax Check takes the focus from the editor.
+  QTest::mouseClick(form_->btnSyntaxCheck, Qt::LeftButton);
+  ASSERT_EQ(Errors(), "Broken: Error in line number 4 : Syntax Error");
+  ASSERT_EQ(form_->Editor->LineNr(), 1);
+  const QPoint first =
+      form_->memoErrors->cursorRect(QTextCursor(form_->memoErrors->document()->begin())).center();
+  QTest::mouseDClick(form_->memoErrors->viewport(), Qt::LeftButton, {}, first);
+  EXPECT_EQ(form_->Editor->LineNr(), 4);
+  EXPECT_EQ(form_->Editor->ColNr(), 1);
+  EXPECT_EQ(QApplication::focusWidget(), form_->Editor);
+  EXPECT_EQ(Errors(), "Broken: Error in line number 4 : Syntax Error");
+  EXPECT_TRUE(form_->StatusPanel0->text().startsWith(" Line: 4 Col: 1"));
+
+  struct MessageCase {
+    const char* message;
+    int line;  // 0: no line of the editor
+  };
+  for (const MessageCase& m : std::vector<MessageCase>{
+           {"Broken: Error in line number 2 : Syntax Error", 2},
+           {"Error in line number 5 : Missing \"}\"", 5},
+           {"Broken compiles", 0},
+           {"Warning: Number of iterations not numeric", 0},
+           {"Broken: Error in line number 0 : Missing \"{\"", 0},
+           {"Broken: Error in line number 6 : Syntax Error", 0},
+       }) {
+    SCOPED_TRACE(m.message);
+    form_->Editor->moveCursor(QTextCursor::End);
+    const int before = form_->Editor->LineNr();
+    EXPECT_EQ(form_->GoToErrorLine(m.message), m.line > 0);
+    EXPECT_EQ(form_->Editor->LineNr(), m.line > 0 ? m.line : before);
+  }
+}
+
+// A while after the typing stops, the status bar says whether the text compiles; the error
+// pane and the editor's marks are left to Syntax Check and Run.
+TEST_F(EditFormTest, TheLiveCheckFollowsTheTypingQuietly) {
+  const auto settlesOn = [this](const QString& text) {
+    return QTest::qWaitFor([&] { return form_->StatusCheck->text() == text; }, 5000);
+  };
+  Open("plants.lin", kDoc);
+  EXPECT_TRUE(settlesOn("compiles"));
+  EXPECT_TRUE(form_->LiveCheckTimer->isSingleShot());
+  EXPECT_EQ(form_->LiveCheckTimer->interval(), TEditForm::LiveCheckDelay);
+
+  QTextCursor c(form_->Editor->document()->findBlockByNumber(4));
+  c.movePosition(QTextCursor::EndOfBlock);
+  form_->Editor->setFocus();
+  form_->Editor->setTextCursor(c);
+  QTest::keyClick(form_->Editor, Qt::Key_Return);
+  QTest::keyClicks(form_->Editor, "X = Y = Z");
+  // Not at every key: once the typing pauses.
+  EXPECT_EQ(form_->StatusCheck->text(), "compiles");
+  EXPECT_TRUE(form_->LiveCheckTimer->isActive());
+  EXPECT_TRUE(settlesOn("Error in line 6: Unexpected \"=\""));
+  EXPECT_EQ(Errors(), "Koch compiles");
+  EXPECT_EQ(form_->Editor->ErrorLine(), 0);
+
+  QTest::keyClick(form_->Editor, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_TRUE(settlesOn("compiles"));
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ void CheckLine(int x0, int y0, int x1, int y1, int w, int h) {
     }
   }
   for (int row = 0; row < h; ++row)
-    if (std::memcmp(surface.Image().constScanLine(row), expected.data() + std::size_t(row) * w,
+    if (std::memcmp(surface.Row(row), expected.data() + std::size_t(row) * w,
                     static_cast<std::size_t>(w)) != 0)
       std::abort();
 }
@@ -113,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine.SetNumberOfIterations(static_cast<std::uint8_t>(data[0] % 6));
     engine.Expand();
     if (engine.ExpandedString().size() > 20000) std::abort();
-    RunTurtle(engine.ExpandedString(), engine.NrOfDirections(), data[0] % 7 * 50, data[0] % 5 * 40);
+    RunTurtle(std::string(engine.ExpandedString()), engine.NrOfDirections(), data[0] % 7 * 50,
+              data[0] % 5 * 40);
   }
   // A line from the first bytes, against a step-by-step walk.
   if (size >= 9) {

@@ -1,12 +1,16 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <algorithm>
+#include <cstring>
 #include <random>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "pictures/PictureSurface.h"
 #include "pictures/PictureWriters.h"
@@ -17,33 +21,40 @@
 namespace ramiflor {
 namespace {
 
-using test::BlackPixels;
+// Read from the surface's own buffer: black is 0, white 255, nothing else.
+int BlackPixels(const PictureSurface& s) {
+  int n = 0;
+  for (int y = 0; y < s.Height(); ++y)
+    for (int x = 0; x < s.Width(); ++x) n += s.Row(y)[x] == 0;
+  return n;
+}
+bool IsBlack(const PictureSurface& s, int x, int y) { return s.Row(y)[x] == 0; }
 
 TEST(PictureSurface, LinesLeaveOutTheirEndPixelAndJoinUp) {
   PictureSurface s(10, 10);
   s.MoveTo(1, 1);
   s.LineTo(5, 1);
-  EXPECT_EQ(BlackPixels(s.Image()), 4);
-  EXPECT_EQ(s.Image().pixelColor(5, 1), QColor(Qt::white));
+  EXPECT_EQ(BlackPixels(s), 4);
+  EXPECT_FALSE(IsBlack(s, 5, 1));
   s.LineTo(5, 4);  // the corner pixel comes with the next line
-  EXPECT_EQ(s.Image().pixelColor(5, 1), QColor(Qt::black));
-  EXPECT_EQ(BlackPixels(s.Image()), 7);
+  EXPECT_TRUE(IsBlack(s, 5, 1));
+  EXPECT_EQ(BlackPixels(s), 7);
   const auto before = s.ChangeCount();
   s.LineTo(5, 4);  // zero length: nothing drawn
   EXPECT_EQ(s.ChangeCount(), before);
   s.FillWhite();
-  EXPECT_EQ(BlackPixels(s.Image()), 0);
+  EXPECT_EQ(BlackPixels(s), 0);
 }
 
 TEST(PictureSurface, LinesReachingFarOutsideAreClippedNotWalked) {
   PictureSurface s(20, 10);
   s.MoveTo(-2000000000, 5);
   s.LineTo(2000000000, 5);  // would be four billion steps unclipped
-  EXPECT_EQ(BlackPixels(s.Image()), 20);
+  EXPECT_EQ(BlackPixels(s), 20);
   s.FillWhite();
   s.MoveTo(-50, -50);
   s.LineTo(-10, -40);
-  EXPECT_EQ(BlackPixels(s.Image()), 0);
+  EXPECT_EQ(BlackPixels(s), 0);
 }
 
 // Clipping must not move a line: the part of it inside a small picture has to light the same
@@ -66,10 +77,9 @@ class PictureSurfaceClipping : public ::testing::Test {
     small.LineTo(x1, y1);
     large.MoveTo(mx0 + kMargin, my0 + kMargin);
     large.LineTo(mx1 + kMargin, my1 + kMargin);
-    const QImage expected = large.Image().copy(kMargin, kMargin, kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x)
-        if (small.Image().pixelColor(x, y) != expected.pixelColor(x, y))
+        if (small.Row(y)[x] != large.Row(y + kMargin)[x + kMargin])
           return ::testing::AssertionFailure() << "(" << x0 << "," << y0 << ")-(" << x1 << "," << y1
                                                << ") differs first at (" << x << "," << y << ")";
     return ::testing::AssertionSuccess();
@@ -179,15 +189,40 @@ TEST(PictureSurface, EmptyAndImpossibleSizes) {
   EXPECT_EQ(empty.Width(), 0);
   empty.MoveTo(0, 0);
   empty.LineTo(3, 3);
-  EXPECT_TRUE(empty.Image().isNull());
+  EXPECT_TRUE(empty.Empty());
+  EXPECT_EQ(empty.Pixels(), nullptr);
   PictureSurface one(1, 1);
   one.MoveTo(0, 0);
   one.LineTo(1, 1);
-  EXPECT_EQ(BlackPixels(one.Image()), 1);
+  EXPECT_EQ(BlackPixels(one), 1);
   PictureSurface s;
   EXPECT_FALSE(s.Resize(-1, 5));
   EXPECT_FALSE(s.Resize(2000000000, 2000000000));
   EXPECT_EQ(s.Width(), 0);
+  EXPECT_TRUE(s.Empty());
+}
+
+// The buffer a window shows as it is: rows 4-byte aligned, one byte a pixel, white after a
+// resize; a line lands at row y, column x, and nothing spills into the row's spare bytes.
+TEST(PictureSurface, BufferRowsAreAlignedGreyBytes) {
+  for (const int width : {1, 3, 4, 5, 31, 33}) {
+    PictureSurface s(width, 3);
+    ASSERT_FALSE(s.Empty()) << width;
+    EXPECT_EQ(s.Stride() % 4, 0) << width;
+    EXPECT_GE(s.Stride(), width);
+    EXPECT_LT(s.Stride(), width + 4);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(s.Pixels()) % 4, 0u);
+    EXPECT_EQ(s.Row(2), s.Pixels() + 2 * s.Stride());
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < width; ++x) ASSERT_EQ(s.Row(y)[x], 255) << width << ": " << x << "," << y;
+    s.MoveTo(0, 1);
+    s.LineTo(width + 10, 1);
+    for (int x = 0; x < width; ++x) EXPECT_EQ(s.Row(1)[x], 0) << width << ": " << x;
+    for (std::ptrdiff_t x = width; x < s.Stride(); ++x) EXPECT_EQ(s.Row(1)[x], 255) << width;
+    EXPECT_EQ(BlackPixels(s), width);
+    EXPECT_TRUE(s.Resize(width + 1, 2));
+    EXPECT_EQ(BlackPixels(s), 0) << "a resized surface is white again";
+  }
 }
 
 TEST(PictureFiles, TargetNameKeepsOrAppendsTheTypesExtension) {
@@ -207,63 +242,172 @@ TEST(PictureFiles, TargetNameKeepsOrAppendsTheTypesExtension) {
   for (const auto& c : cases) EXPECT_EQ(TargetFileName(c.chosen, c.type), c.target) << c.chosen;
 }
 
-// A picture with a known pattern, and its monochrome copy.
-QImage Pattern() {
-  PictureSurface s(37, 21);
+// A picture of width x 21 with a known pattern: two diagonals and a dot in the last column.
+PictureSurface Pattern(int width = 37) {
+  PictureSurface s(width, 21);
   s.MoveTo(0, 0);
-  s.LineTo(36, 20);
+  s.LineTo(width - 1, 20);
   s.MoveTo(0, 20);
-  s.LineTo(36, 0);
-  return s.Image();
+  s.LineTo(width - 1, 0);
+  s.MoveTo(width - 1, 10);
+  s.LineTo(width - 1, 11);
+  return s;
 }
 
 TEST(PictureFiles, MonochromeCopyKeepsEveryPixelAndReportsColumns) {
   std::vector<int> progress;
-  const QImage grey = Pattern();
-  const QImage mono = MonochromeCopy(grey, [&](int p) { progress.push_back(p); });
-  EXPECT_EQ(mono.format(), QImage::Format_Mono);
+  const PictureSurface grey = Pattern();
+  const MonoPicture mono = MonochromeCopy(grey, [&](int p) { progress.push_back(p); });
+  ASSERT_FALSE(mono.Empty());
+  EXPECT_EQ(mono.Width(), 37);
+  EXPECT_EQ(mono.Height(), 21);
   ASSERT_EQ(progress.size(), 37u);
   EXPECT_EQ(progress.front(), 0);
   EXPECT_EQ(progress.back(), 36 * 100 / 37);
   for (int y = 0; y < 21; ++y)
     for (int x = 0; x < 37; ++x)
-      EXPECT_EQ(mono.pixelIndex(x, y) == 0, grey.constScanLine(y)[x] == 0) << x << "," << y;
+      EXPECT_EQ(mono.IsBlack(x, y), IsBlack(grey, x, y)) << x << "," << y;
+  EXPECT_TRUE(MonochromeCopy(PictureSurface(0, 5)).Empty());
 }
 
-TEST(PictureFiles, BitmapIsAOneBitWindowsBitmap) {
-  const QImage mono = MonochromeCopy(Pattern());
-  QString error;
-  const QByteArray bmp = EncodePicture(mono, PictureType::Bitmap, {}, &error);
-  ASSERT_FALSE(bmp.isEmpty()) << error.toStdString();
-  EXPECT_EQ(bmp.left(2), "BM");
-  EXPECT_EQ(static_cast<unsigned char>(bmp[28]), 1);  // bits per pixel
-  QImage back;
-  ASSERT_TRUE(back.loadFromData(bmp, "BMP"));
-  EXPECT_EQ(back.size(), mono.size());
-  EXPECT_EQ(back.pixelColor(0, 0), QColor(Qt::black));
-  EXPECT_EQ(back.pixelColor(1, 0), QColor(Qt::white));
+std::uint32_t LE(const std::string& b, std::size_t at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+  return v;
+}
+
+// Widths either side of the byte and of the four-byte row: the headers, the rows bottom up
+// with the bits past the width white, and zero bytes where a row is padded.
+TEST(PictureFiles, BitmapHeadersRowsAndZeroPadding) {
+  for (const int width : {1, 7, 8, 9, 31, 33, 37}) {
+    const PictureSurface grey = Pattern(width);
+    std::string error;
+    const std::string bmp = EncodePicture(MonochromeCopy(grey), PictureType::Bitmap, {}, &error);
+    ASSERT_FALSE(bmp.empty()) << error;
+    const std::size_t used = (width + 7) / 8, stride = (width + 31) / 32 * 4;
+    const struct {
+      std::size_t at;
+      int bytes;
+      std::uint32_t value;
+    } fields[] = {
+        {0, 2, 'B' | 'M' << 8},
+        {2, 4, std::uint32_t(62 + stride * 21)},  // file size
+        {10, 4, 62},
+        {14, 4, 40},
+        {18, 4, std::uint32_t(width)},
+        {22, 4, 21},
+        {26, 2, 1},
+        {28, 2, 1},  // planes, bits per pixel
+        {30, 4, 0},
+        {34, 4, std::uint32_t(stride * 21)},
+        {38, 4, 3937},
+        {42, 4, 3937},  // 100 dots per inch
+        {46, 4, 2},
+        {50, 4, 2},
+        {54, 4, 0x00000000},
+        {58, 4, 0x00ffffff},  // black, then white
+    };
+    ASSERT_EQ(bmp.size(), 62 + stride * 21) << width;
+    for (const auto& f : fields)
+      EXPECT_EQ(LE(bmp, f.at, f.bytes), f.value) << width << " @" << f.at;
+    for (int row = 0; row < 21; ++row) {
+      const std::size_t at = 62 + (20 - row) * stride;  // bottom up
+      for (int x = 0; x < int(used * 8); ++x) {
+        const bool set = static_cast<unsigned char>(bmp[at + x / 8]) & (0x80 >> (x % 8));
+        EXPECT_EQ(set, x >= width || !IsBlack(grey, x, row)) << width << ": " << x << "," << row;
+      }
+      for (std::size_t pad = used; pad < stride; ++pad) EXPECT_EQ(bmp[at + pad], '\0') << width;
+    }
+  }
+}
+
+// The headers and rows Qt's own writer gives the same monochrome picture, resolution
+// included; only the padding differs (Qt writes whatever its rows hold there, ours is zero).
+TEST(PictureFiles, BitmapIsWhatQtsWriterWrites) {
+  for (const int width : {1, 9, 33, 37}) {
+    const MonoPicture mono = MonochromeCopy(Pattern(width));
+    QImage image(width, 21, QImage::Format_Mono);
+    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    image.setDotsPerMeterX(kPictureDotsPerMeter);
+    image.setDotsPerMeterY(kPictureDotsPerMeter);
+    image.fill(1);
+    for (int y = 0; y < 21; ++y)
+      for (int x = 0; x < width; ++x)
+        if (mono.IsBlack(x, y)) image.setPixel(x, y, 0);
+    QByteArray qts;
+    QBuffer buffer(&qts);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "BMP"));
+    std::string error;
+    const std::string ours = EncodePicture(mono, PictureType::Bitmap, {}, &error);
+    const std::string theirs = qts.toStdString();
+    ASSERT_EQ(ours.size(), theirs.size()) << width;
+    EXPECT_EQ(ours.substr(0, 62), theirs.substr(0, 62)) << width;
+    const std::size_t used = (width + 7) / 8, stride = (width + 31) / 32 * 4;
+    for (int row = 0; row < 21; ++row)
+      EXPECT_EQ(ours.substr(62 + row * stride, used), theirs.substr(62 + row * stride, used))
+          << width << ": " << row;
+  }
 }
 
 TEST(PictureFiles, JpegIsBaselineColourQualityNinety) {
-  const QImage mono = MonochromeCopy(Pattern());
-  QString error;
+  const MonoPicture mono = MonochromeCopy(Pattern());
+  std::string error;
   std::vector<int> progress;
-  const QByteArray jpg = EncodePicture(
+  const std::string jpg = EncodePicture(
       mono, PictureType::Jpeg, [&](int p) { progress.push_back(p); }, &error);
-  ASSERT_FALSE(jpg.isEmpty()) << error.toStdString();
+  ASSERT_FALSE(jpg.empty()) << error;
   // Baseline: a SOF0 frame with three components; no progressive SOF2.
-  const int sof0 = jpg.indexOf(QByteArray("\xFF\xC0", 2));
-  ASSERT_GE(sof0, 0);
-  EXPECT_EQ(jpg.indexOf(QByteArray("\xFF\xC2", 2)), -1);
+  const std::size_t sof0 = jpg.find("\xFF\xC0");
+  ASSERT_NE(sof0, std::string::npos);
+  EXPECT_EQ(jpg.find("\xFF\xC2"), std::string::npos);
   EXPECT_EQ(static_cast<unsigned char>(jpg[sof0 + 9]), 3);
   // Quality 90 scales the standard luminance table's first entry, 16, to 3.
-  const int dqt = jpg.indexOf(QByteArray("\xFF\xDB", 2));
-  ASSERT_GE(dqt, 0);
+  const std::size_t dqt = jpg.find("\xFF\xDB");
+  ASSERT_NE(dqt, std::string::npos);
   EXPECT_EQ(static_cast<unsigned char>(jpg[dqt + 5]), 3);
   EXPECT_EQ(progress.back(), 100);
   QImage back;
-  ASSERT_TRUE(back.loadFromData(jpg, "JPG"));
-  EXPECT_EQ(back.size(), mono.size());
+  ASSERT_TRUE(back.loadFromData(QByteArray::fromStdString(jpg), "JPG"));
+  EXPECT_EQ(back.size(), QSize(37, 21));
+}
+
+// A PNG read back with libpng: a two-colour palette of 1 bit, black and white, the picture's
+// resolution, and the very pixels, for widths either side of the byte.
+TEST(PictureFiles, PngDecodesToTheSamePixels) {
+  for (const int width : {1, 7, 8, 9, 31, 33, 37}) {
+    const PictureSurface grey = Pattern(width);
+    std::string error;
+    std::vector<int> progress;
+    const std::string png = EncodePicture(
+        MonochromeCopy(grey), PictureType::Png, [&](int p) { progress.push_back(p); }, &error);
+    ASSERT_FALSE(png.empty()) << error;
+    EXPECT_EQ(progress.back(), 100);
+    // IHDR first: width, height, bit depth 1, colour type 3 (palette).
+    ASSERT_GT(png.size(), 33u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
+    EXPECT_EQ(png[24], 1) << width;
+    EXPECT_EQ(png[25], 3) << width;
+    EXPECT_EQ(png.substr(37, 4), "PLTE");
+    EXPECT_EQ(png.substr(41, 6), std::string("\0\0\0\xff\xff\xff", 6));
+    EXPECT_NE(png.find("pHYs\0\0\x0f\x61\0\0\x0f\x61\x01"), std::string::npos);
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size())) << image.message;
+    EXPECT_EQ(image.width, static_cast<png_uint_32>(width));
+    EXPECT_EQ(image.height, 21u);
+    EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_COLORMAP);
+    EXPECT_EQ(image.colormap_entries, 2u);
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) << image.message;
+    for (int y = 0; y < 21; ++y)
+      for (int x = 0; x < width; ++x)
+        ASSERT_EQ(pixels[std::size_t(y) * width + x], grey.Row(y)[x])
+            << width << ": " << x << "," << y;
+  }
 }
 
 int ReadFromByteArray(GifFileType* gif, GifByteType* out, int length) {
@@ -272,10 +416,11 @@ int ReadFromByteArray(GifFileType* gif, GifByteType* out, int length) {
 }
 
 TEST(PictureFiles, GifDecodesToTheSamePixels) {
-  const QImage mono = MonochromeCopy(Pattern());
-  QString error;
-  QByteArray gifBytes = EncodePicture(mono, PictureType::Gif, {}, &error);
-  ASSERT_FALSE(gifBytes.isEmpty()) << error.toStdString();
+  const MonoPicture mono = MonochromeCopy(Pattern());
+  std::string error;
+  QByteArray gifBytes =
+      QByteArray::fromStdString(EncodePicture(mono, PictureType::Gif, {}, &error));
+  ASSERT_FALSE(gifBytes.isEmpty()) << error;
   EXPECT_TRUE(gifBytes.startsWith("GIF8"));
   QBuffer buffer(&gifBytes);
   buffer.open(QIODevice::ReadOnly);
@@ -291,53 +436,31 @@ TEST(PictureFiles, GifDecodesToTheSamePixels) {
   for (int y = 0; y < 21; ++y)
     for (int x = 0; x < 37; ++x) {
       const GifColorType c = map->Colors[raster[y * 37 + x]];
-      EXPECT_EQ(c.Red == 0, mono.pixelIndex(x, y) == 0) << x << "," << y;
+      EXPECT_EQ(c.Red == 0, mono.IsBlack(x, y)) << x << "," << y;
     }
   DGifCloseFile(gif, &code);
 }
 
 TEST(PictureFiles, WritingReplacesOnlyWhenComplete) {
-  const QString name = test::ScratchFolder() + "/picture.gif";
-  QFile old(name);
+  const std::string name = (test::ScratchFolder() + "/picture.gif").toStdString();
+  QFile old(QString::fromStdString(name));
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
   old.write("old");
   old.close();
-  QString error;
-  EXPECT_FALSE(WritePicture(QImage(), PictureType::Gif, name, {}, &error));
-  EXPECT_FALSE(error.isEmpty());
-  QFile check(name);
-  ASSERT_TRUE(check.open(QIODevice::ReadOnly));
-  EXPECT_EQ(check.readAll(), "old");  // a failed write leaves the old file
-  check.close();
+  std::string error;
+  EXPECT_FALSE(WritePicture(MonoPicture(), PictureType::Gif, name, {}, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(test::FileBytes(name), "old");  // a failed write leaves the old file
   EXPECT_TRUE(WritePicture(MonochromeCopy(Pattern()), PictureType::Gif, name, {}, &error));
-  EXPECT_EQ(QImageReader(name).size(), QSize(37, 21));
+  EXPECT_EQ(QImageReader(QString::fromStdString(name)).size(), QSize(37, 21));
   EXPECT_FALSE(WritePicture(MonochromeCopy(Pattern()), PictureType::Png,
-                            test::ScratchFolder() + "/no/such/folder/p.png", {}, &error));
-  EXPECT_TRUE(error.contains("no/such/folder")) << error.toStdString();
-}
-
-// The bitmap carries the headers Qt's own writer gives a monochrome image, the same rows,
-// and zero bytes where each row is padded to four bytes: saving the same picture twice gives
-// the same file, in every format.
-TEST(PictureFiles, BitmapHeadersAreQtsAndThePaddingIsZero) {
-  const QImage mono = MonochromeCopy(Pattern());  // 37 pixels: 5 bytes a row, 3 of padding
-  QString error;
-  const QByteArray ours = EncodePicture(mono, PictureType::Bitmap, {}, &error);
-  QByteArray qts;
-  QBuffer buffer(&qts);
-  buffer.open(QIODevice::WriteOnly);
-  ASSERT_TRUE(mono.save(&buffer, "BMP"));
-  ASSERT_EQ(ours.size(), qts.size());
-  EXPECT_EQ(ours.left(62), qts.left(62));
-  const int stride = 8;
-  for (int row = 0; row < mono.height(); ++row) {
-    const int at = 62 + row * stride;
-    EXPECT_EQ(ours.mid(at, 5), qts.mid(at, 5)) << row;
-    EXPECT_EQ(ours.mid(at + 5, 3), QByteArray(3, '\0')) << row;
-  }
+                            (test::ScratchFolder() + "/no/such/folder/p.png").toStdString(), {},
+                            &error));
+  EXPECT_NE(error.find("no/such/folder"), std::string::npos) << error;
+  // Encoding twice gives the same file, in every format.
   for (const PictureType type :
        {PictureType::Bitmap, PictureType::Jpeg, PictureType::Gif, PictureType::Png})
-    EXPECT_EQ(EncodePicture(mono, type, {}, &error),
+    EXPECT_EQ(EncodePicture(MonochromeCopy(Pattern()), type, {}, &error),
               EncodePicture(MonochromeCopy(Pattern()), type, {}, &error))
         << static_cast<int>(type);
 }
@@ -347,46 +470,48 @@ TEST(PictureFiles, BitmapHeadersAreQtsAndThePaddingIsZero) {
 TEST(PictureFiles, AFullDiskKeepsTheOldPicture) {
   test::SmallDisk disk;
   RAMIFLOR_SKIP_UNLESS_USABLE(disk);
-  const QString name = QString::fromStdString(disk.Path("picture.bmp"));
+  const std::string name = disk.Path("picture.bmp");
   for (const QSize size : {QSize(37, 21), QSize(2000, 1000)}) {
     QFile::remove(QString::fromStdString(disk.Path("filler")));
-    QFile old(name);
+    QFile old(QString::fromStdString(name));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old");
     old.close();
-    QImage grey(size, QImage::Format_Grayscale8);
-    grey.fill(255);
-    const QImage mono = MonochromeCopy(grey);
-    QString error;
-    const QByteArray bytes = EncodePicture(mono, PictureType::Bitmap, {}, &error);
+    const MonoPicture mono = MonochromeCopy(PictureSurface(size.width(), size.height()));
+    std::string error;
+    const std::string bytes = EncodePicture(mono, PictureType::Bitmap, {}, &error);
 
     disk.LeavePages(test::SmallDisk::PagesFor(bytes.size()) - 1);
     EXPECT_FALSE(WritePicture(mono, PictureType::Bitmap, name, {}, &error));
     EXPECT_EQ(error, "Cannot write \"" + name + "\": No space left on device");
-    EXPECT_EQ(test::FileBytes(name.toStdString()), "old");
+    EXPECT_EQ(test::FileBytes(name), "old");
 
     disk.LeavePages(test::SmallDisk::PagesFor(bytes.size()));
-    EXPECT_TRUE(WritePicture(mono, PictureType::Bitmap, name, {}, &error)) << error.toStdString();
-    EXPECT_EQ(test::FileBytes(name.toStdString()), bytes.toStdString());
+    EXPECT_TRUE(WritePicture(mono, PictureType::Bitmap, name, {}, &error)) << error;
+    EXPECT_EQ(test::FileBytes(name), bytes);
   }
 }
 
 // Encoding with too little memory fails with a message; no exception leaves the encoders
 // (none may cross giflib's or libjpeg's frames) and nothing crashes.
 TEST(PictureFiles, EncodersReportMemoryThatRunsOut) {
-  QImage grey(6000, 6000, QImage::Format_Grayscale8);
-  grey.fill(255);
-  for (int i = 0; i < 6000; i += 7) grey.scanLine(i)[(i * 13) % 6000] = 0;
-  const QImage mono = MonochromeCopy(grey);
-  grey = QImage();
-  const QString name = test::ScratchFolder() + "/tight";
+  MonoPicture mono;
+  {
+    PictureSurface grey(6000, 6000);
+    for (int i = 0; i < 6000; i += 7) {
+      grey.MoveTo((i * 13) % 6000, i);
+      grey.LineTo((i * 13) % 6000 + 1, i);
+    }
+    mono = MonochromeCopy(grey);
+  }
+  const std::string name = (test::ScratchFolder() + "/tight").toStdString();
   for (const PictureType type :
        {PictureType::Bitmap, PictureType::Jpeg, PictureType::Gif, PictureType::Png}) {
     const int status = test::RunUnderMemoryLimit(256 * 1024, [&] {
-      QString error;
+      std::string error;
       const bool written = WritePicture(mono, type, name + PictureExtension(type), {}, &error);
       if (written) return type == PictureType::Bitmap ? 2 : 0;  // 4.5 MB cannot fit
-      return error.isEmpty() ? 1 : 0;
+      return error.empty() ? 1 : 0;
     });
     if (status == -1) GTEST_SKIP() << "no child processes here";
     EXPECT_EQ(status, 0) << static_cast<int>(type);

@@ -133,7 +133,7 @@ TEST_F(RunPipelineTest, ASuccessfulRunHandsTheExpansionToAShownTurtleWindow) {
     EXPECT_EQ(turtle->ExpandedString().size(), c.length) << c.title;
     EXPECT_EQ(turtle->Directions(), 6);
     ASSERT_TRUE(QTest::qWaitFor([&] { return DrawnOnce(turtle); }));
-    EXPECT_GT(test::BlackPixels(turtle->Surface().Image()), 0);
+    EXPECT_GT(test::BlackPixels(test::ImageOf(turtle->Surface())), 0);
     EXPECT_TRUE(turtle->buttonSave->isEnabled());
     EXPECT_EQ(platform::CurrentScreenCursor(), platform::ScreenCursor::Default);
     delete turtle;

@@ -47,7 +47,7 @@ QImage Reference(const std::string& commands, int directions, QSize size) {
   turtle.Measure();
   turtle.ClearCanvas();
   turtle.Draw();
-  return surface.Image().copy();
+  return test::ImageOf(surface).copy();
 }
 
 class TurtleFormTest : public ::testing::Test {
@@ -221,7 +221,7 @@ TEST_F(TurtleFormTest, ShowingDrawsThePictureFittedToTheSurface) {
   EXPECT_EQ(form->DrawingsStarted(), 1u);
   // Four steps east, one scale for both axes: 97 percent of the tighter side.
   const double scale = std::min(surface.Width() / 4.0, surface.Height() / 1.0) * 0.97;
-  EXPECT_EQ(test::BlackBounds(surface.Image()), QRect(0, 0, static_cast<int>(4 * scale), 1));
+  EXPECT_EQ(test::BlackBounds(test::ImageOf(surface)), QRect(0, 0, static_cast<int>(4 * scale), 1));
 }
 
 TEST_F(TurtleFormTest, EveryDrawingStartsFromTheFanTheMeasuringStartedFrom) {
@@ -229,13 +229,13 @@ TEST_F(TurtleFormTest, EveryDrawingStartsFromTheFanTheMeasuringStartedFrom) {
   // last one left would be another picture.
   const std::string commands = "F+F<F+F>>F-F<F+F";
   TTurtleForm* form = Shown(commands, 5);
-  const QImage first = form->Surface().Image().copy();
+  const QImage first = test::ImageOf(form->Surface()).copy();
   const QSize size(form->Surface().Width(), form->Surface().Height());
   EXPECT_EQ(first, Reference(commands, 5, size));
   for (int redraw = 2; redraw <= 3; ++redraw) {
     form->FormPaint();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(form, redraw); }));
-    EXPECT_EQ(form->Surface().Image(), first) << "drawing " << redraw;
+    EXPECT_EQ(test::ImageOf(form->Surface()), first) << "drawing " << redraw;
   }
 }
 
@@ -277,7 +277,7 @@ TEST_F(TurtleFormPassTest, AResizeDuringAPassStopsItAndDrawsOnceMoreAtTheNewSize
   EXPECT_TRUE(form->buttonSave->isEnabled());
   const QSize size(form->Surface().Width(), form->Surface().Height());
   EXPECT_EQ(size, form->TurtleImage->size());
-  EXPECT_EQ(form->Surface().Image(), Reference(commands_, 4, size));
+  EXPECT_EQ(test::ImageOf(form->Surface()), Reference(commands_, 4, size));
 }
 
 // A save in the middle of a drawing that a new size restarted would write part of a picture:
@@ -338,7 +338,7 @@ class PaintsDuringPass : public QObject {
   PaintsDuringPass(TTurtleForm* form, const test::ScopedPump& pump) : FForm(form), FPump(pump) {}
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint && FForm->PassRunning() && FPump.Count() > 50 &&
-        test::BlackPixels(FForm->Surface().Image()) > 0)
+        test::BlackPixels(test::ImageOf(FForm->Surface())) > 0)
       ++Count;
     return false;
   }
@@ -384,7 +384,7 @@ TEST_F(TurtleFormPassTest, ANewSizeBetweenTheStoppedPassAndTheTimerDrawsExactlyO
   EXPECT_FALSE(form->Timer1->isActive());
   const QSize size(form->Surface().Width(), form->Surface().Height());
   EXPECT_EQ(form->size(), QSize(450, 350));
-  EXPECT_EQ(form->Surface().Image(), Reference(commands_, 4, size));
+  EXPECT_EQ(test::ImageOf(form->Surface()), Reference(commands_, 4, size));
 }
 
 TEST_F(TurtleFormPassTest, CloseAndTheSystemsCloseCommandStopThePassFirst) {
@@ -472,7 +472,7 @@ class TurtleFormSaveTest : public TurtleFormTest {
 
 TEST_F(TurtleFormSaveTest, WritesEachTypeUnderTheNameTheExtensionRuleGives) {
   TTurtleForm* form = Shown("F+F+F+F-FF", 4);
-  const QImage picture = form->Surface().Image().copy();
+  const QImage picture = test::ImageOf(form->Surface()).copy();
   const struct {
     const char* chosen;
     int filterIndex;

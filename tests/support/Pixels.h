@@ -4,7 +4,15 @@
 #include <QImage>
 #include <QRect>
 
+#include "pictures/PictureSurface.h"
+
 namespace ramiflor::test {
+
+// The surface's pixels as an image, without a copy: valid while the surface keeps its size.
+inline QImage ImageOf(const PictureSurface& surface) {
+  return QImage(surface.Pixels(), surface.Width(), surface.Height(), surface.Stride(),
+                QImage::Format_Grayscale8);
+}
 
 inline int BlackPixels(const QImage& image) {
   const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);

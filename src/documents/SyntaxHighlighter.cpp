@@ -1,0 +1,158 @@
+#include "documents/SyntaxHighlighter.h"
+
+#include <QColor>
+#include <QTextLayout>
+
+namespace ramiflor {
+
+namespace {
+
+// Where the compiler stands at the end of a line, kept as the block's state.
+enum TState : int { BeforeOpen = 0, Open = 1, RuleOpen = 2, Closed = 3 };
+
+bool IsCommand(QChar c) {
+  switch (c.unicode()) {
+    case 'F':
+    case 'f':
+    case '+':
+    case '-':
+    case '|':
+    case '[':
+    case ']':
+    case '<':
+    case '>':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The keyword tests of the compiler: at the first position, no word boundary, and only the
+// letters a to z change case.
+bool BeginsWith(const QString& text, int from, int to, const char* keyword) {
+  int i = from;
+  for (; *keyword; ++keyword, ++i) {
+    if (i >= to) return false;
+    char16_t c = text.at(i).unicode();
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    if (c != static_cast<unsigned char>(*keyword)) return false;
+  }
+  return true;
+}
+
+QTextCharFormat Coloured(const QColor& colour) {
+  QTextCharFormat f;
+  f.setForeground(colour);
+  return f;
+}
+
+}  // namespace
+
+TSyntaxHighlighter::TSyntaxHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {}
+
+QTextCharFormat TSyntaxHighlighter::FormatOf(TKind kind) {
+  // Quiet colours on white: each kind tells itself apart without shouting, and none is bold
+  // or italic, so the columns stay where the plain text has them.
+  static const QTextCharFormat formats[] = {
+      QTextCharFormat(),                // Plain
+      Coloured(QColor(128, 128, 120)),  // Comment
+      Coloured(QColor(28, 78, 140)),    // Name
+      Coloured(QColor(150, 80, 10)),    // Brace
+      Coloured(QColor(120, 40, 150)),   // Keyword
+      Coloured(QColor(170, 40, 80)),    // Predecessor
+      Coloured(QColor(150, 120, 20)),   // Directive
+      Coloured(QColor(10, 110, 80)),    // Command
+  };
+  return formats[static_cast<int>(kind)];
+}
+
+void TSyntaxHighlighter::highlightBlock(const QString& text) {
+  int state = previousBlockState();
+  if (state < BeforeOpen || state > Closed) state = BeforeOpen;
+  const bool colour = text.size() <= DefaultColourLimit;
+  // Qt shapes a line's text again at every paint unless its layout keeps the glyphs; a
+  // coloured line has a run per colour to shape, so coloured lines keep theirs.
+  if (colour) currentBlock().layout()->setCacheEnabled(true);
+  const auto paint = [&](int from, int count, TKind kind) {
+    if (colour && count > 0) setFormat(from, count, FormatOf(kind));
+  };
+  const auto trimmedEnd = [&](int from, int to) {
+    while (to > from && text.at(to - 1).unicode() <= 32) --to;
+    return to;
+  };
+  const auto trimmedStart = [&](int from, int to) {
+    while (from < to && text.at(from).unicode() <= 32) ++from;
+    return from;
+  };
+
+  int begin = trimmedStart(0, static_cast<int>(text.size()));
+  int end = trimmedEnd(begin, static_cast<int>(text.size()));
+  // A "#" line counts as empty wherever it stands.
+  if (begin < end && text.at(begin) == u'#') {
+    paint(begin, end - begin, TKind::Directive);
+    setCurrentBlockState(state);
+    return;
+  }
+  const int semicolon = begin < end ? static_cast<int>(text.indexOf(u';', begin)) : -1;
+  if (semicolon >= 0 && semicolon < end) {
+    paint(semicolon, end - semicolon, TKind::Comment);
+    end = trimmedEnd(begin, semicolon);
+  }
+  // Lines after the closing line are never read.
+  if (state == Closed) {
+    setCurrentBlockState(state);
+    return;
+  }
+  if (end - begin == 1 && text.at(begin) == u'}') {
+    paint(begin, 1, TKind::Brace);
+    setCurrentBlockState(Closed);
+    return;
+  }
+  if (state == BeforeOpen) {
+    const int brace = static_cast<int>(text.indexOf(u'{', begin));
+    if (brace < 0 || brace >= end) {
+      setCurrentBlockState(state);
+      return;
+    }
+    paint(begin, trimmedEnd(begin, brace) - begin, TKind::Name);
+    paint(brace, 1, TKind::Brace);
+    state = Open;
+    begin = trimmedStart(brace + 1, end);
+  }
+
+  const auto commands = [&](int from, int to) {
+    for (int i = from; i < to;) {
+      if (!IsCommand(text.at(i))) {
+        ++i;
+        continue;
+      }
+      int run = i + 1;
+      while (run < to && IsCommand(text.at(run))) ++run;
+      paint(i, run - i, TKind::Command);
+      i = run;
+    }
+  };
+
+  if (begin < end) {
+    if (BeginsWith(text, begin, end, "DIRS") || BeginsWith(text, begin, end, "ANGLE")) {
+      paint(begin, text.at(begin).toUpper() == u'D' ? 4 : 5, TKind::Keyword);
+      state = Open;
+    } else if (BeginsWith(text, begin, end, "AXIOM")) {
+      paint(begin, 5, TKind::Keyword);
+      int from = trimmedStart(begin + 5, end);
+      if (from < end && text.at(from) == u'=') from = trimmedStart(from + 1, end);
+      commands(from, end);
+      state = Open;
+    } else if (const int equals = static_cast<int>(text.indexOf(u'=', begin));
+               equals >= 0 && equals < end) {
+      paint(begin, equals + 1 - begin, TKind::Predecessor);
+      commands(equals + 1, end);
+      state = RuleOpen;
+    } else if (state == RuleOpen) {
+      commands(begin, end);
+    }
+  }
+  setCurrentBlockState(state);
+}
+
+}  // namespace ramiflor

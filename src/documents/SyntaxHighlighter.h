@@ -1,0 +1,37 @@
+#pragma once
+// TSyntaxHighlighter: quiet colours for the text of one L-system in the program editor. It
+// reads each line the way the compiler does (trimmed; "#" lines; comments from ";"; the
+// name before "{"; the keywords Dirs, Angle and Axiom in any letter case; a rule's
+// predecessor and its "="; continuation lines of an open rule; nothing after the "}" line)
+// and colours what it finds. In axioms and successors the turtle's commands stand apart from
+// the other letters.
+//
+// Colours live in the layout of each line, never in the document: the text, the modified
+// flag and the undo history stay as they are.
+
+#include <QSyntaxHighlighter>
+#include <QTextCharFormat>
+
+class QTextDocument;
+
+namespace ramiflor {
+
+class TSyntaxHighlighter : public QSyntaxHighlighter {
+  Q_OBJECT
+ public:
+  enum class TKind { Plain, Comment, Name, Brace, Keyword, Predecessor, Directive, Command };
+
+  // Lines longer than this keep the default look: colouring them would cost every key on
+  // them as much as laying them out again. The block state still follows them.
+  static constexpr int DefaultColourLimit = 5000;
+
+  explicit TSyntaxHighlighter(QTextDocument* document);
+
+  // The format each kind is drawn in; Plain is the empty format (the editor's own look).
+  static QTextCharFormat FormatOf(TKind kind);
+
+ protected:
+  void highlightBlock(const QString& text) override;
+};
+
+}  // namespace ramiflor

@@ -1,0 +1,347 @@
+// What the program editor shows beside the text: the colours of its kinds of text, the
+// bracket at the caret and its partner, and the mark of the line a check found an error in.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "documents/ProgramEditor.h"
+#include "documents/SyntaxHighlighter.h"
+#include "support/TestSupport.h"
+
+namespace ramiflor {
+namespace {
+
+using TKind = TSyntaxHighlighter::TKind;
+
+// One letter per kind, so that a line's expected colours can stand under it column by column.
+char LetterOf(TKind kind) {
+  switch (kind) {
+    case TKind::Plain:
+      return '.';
+    case TKind::Comment:
+      return ';';
+    case TKind::Name:
+      return 'n';
+    case TKind::Brace:
+      return 'b';
+    case TKind::Keyword:
+      return 'k';
+    case TKind::Predecessor:
+      return 'p';
+    case TKind::Directive:
+      return 'd';
+    case TKind::Command:
+      return 't';
+  }
+  return '?';
+}
+
+// The kind each column of a line is drawn as, as letters; '?' for a colour of no kind.
+std::string KindsOf(const QTextBlock& block) {
+  std::string kinds(static_cast<std::size_t>(block.length() - 1), '.');
+  for (const QTextLayout::FormatRange& r : block.layout()->formats()) {
+    char letter = '?';
+    for (TKind k : {TKind::Comment, TKind::Name, TKind::Brace, TKind::Keyword, TKind::Predecessor,
+                    TKind::Directive, TKind::Command}) {
+      if (r.format.foreground() == TSyntaxHighlighter::FormatOf(k).foreground())
+        letter = LetterOf(k);
+    }
+    for (int i = r.start; i < r.start + r.length; ++i) kinds[static_cast<std::size_t>(i)] = letter;
+  }
+  return kinds;
+}
+
+struct ColourCase {
+  const char* name;
+  // Pairs of lines: the text, then the kind of each of its columns.
+  std::vector<std::string> linesAndKinds;
+};
+
+TEST(SyntaxColours, EachKindOfTextHasItsOwnColour) {
+  const std::vector<ColourCase> cases = {
+      {"name, braces and the keywords in any case",
+       {"Koch {", "nnnn.b",                //
+        "  Dirs 6", "..kkkk..",            //
+        "  ANGLE=6", "..kkkkk..",          //
+        "  dirs6", "..kkkk.",              //
+        "  axiom F+X-f", "..kkkkk.tt.tt",  //
+        "}", "b"}},
+      {"a rule: its predecessor and \"=\", the commands of its successor, its continuation",
+       {"A {", "n.b",                            //
+        "  F = F[+F]f|<>X", "..ppp.ttttttttt.",  //
+        "      -F-G", "......ttt.",              //
+        "  Axiom = FX", "..kkkkk...t.",          //
+        "  X=-FY", "..pptt.",                    //
+        "}", "b"}},
+      {"comments and directives",
+       {"; header", ";;;;;;;;",                            //
+        "A { ; named", "n.b.;;;;;;;",                      //
+        "  #Iterations = 3 ; x", "..ddddddddddddddddddd",  //
+        "  F = FF ; doubles", "..ppp.tt.;;;;;;;;;",        //
+        "\t# note", ".dddddd",                             //
+        "}", "b"}},
+      {"text the compiler never reads keeps the plain look",
+       {"stray F = F", "...........",  //
+        "{", "b",                      //
+        "  Axiom F", "..kkkkk.t",      //
+        "}", "b",                      //
+        "F = F", ".....",              //
+        "Koch {", "......"}},
+      {"a line of no kind inside the block, with no rule open",
+       {"A {", "n.b",            //
+        "  Dirs 4", "..kkkk..",  //
+        "  XF+", ".....",        //
+        "}", "b"}},
+  };
+  for (const ColourCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TProgramEditor ed;
+    StringList lines;
+    std::vector<std::string> kinds;
+    for (std::size_t i = 0; i + 1 < c.linesAndKinds.size(); i += 2) {
+      lines.push_back(c.linesAndKinds[i]);
+      kinds.push_back(c.linesAndKinds[i + 1]);
+    }
+    ed.SetLines(lines);
+    QTextBlock block = ed.document()->begin();
+    for (std::size_t i = 0; i < lines.size(); ++i, block = block.next()) {
+      SCOPED_TRACE(lines[i]);
+      EXPECT_EQ(KindsOf(block), kinds[i]);
+    }
+  }
+}
+
+// Edits colour again from the edited line on: opening the block colours what follows.
+TEST(SyntaxColours, FollowEditsThatChangeWhatLaterLinesAre) {
+  TProgramEditor ed;
+  ed.show();
+  ed.SetLines({"A", "  Axiom F", "}"});
+  EXPECT_EQ(KindsOf(ed.document()->findBlockByNumber(1)), ".........");
+  QTextCursor c(ed.document()->begin());
+  c.movePosition(QTextCursor::EndOfBlock);
+  ed.setTextCursor(c);
+  QTest::keyClicks(&ed, " {");
+  EXPECT_EQ(KindsOf(ed.document()->findBlockByNumber(0)), "n.b");
+  EXPECT_EQ(KindsOf(ed.document()->findBlockByNumber(1)), "..kkkkk.t");
+  EXPECT_EQ(KindsOf(ed.document()->findBlockByNumber(2)), "b");
+}
+
+TEST(SyntaxColours, NeverTouchTheTextTheModifiedFlagOrTheUndoHistory) {
+  TProgramEditor ed;
+  ed.show();
+  const StringList lines = {"A { ; x", "  Dirs 4", "  Axiom F", "  F = F+F", "}"};
+  ed.SetLines(lines);
+  ed.Highlighter()->rehighlight();
+  EXPECT_EQ(ed.Lines(), lines);
+  EXPECT_FALSE(ed.Modified());
+  EXPECT_FALSE(ed.document()->isUndoAvailable());
+
+  QTest::keyClick(&ed, Qt::Key_X);
+  EXPECT_EQ(ed.document()->availableUndoSteps(), 1);
+  ed.undo();
+  EXPECT_EQ(ed.Lines(), lines);
+  EXPECT_FALSE(ed.document()->isUndoAvailable());
+}
+
+// A text with a line too long to colour key by key is shown plain, and so is a line that
+// grows too long in a coloured text; what such a line opens still counts for the lines after.
+TEST(SyntaxColours, OverLongLinesStayPlain) {
+  TProgramEditor ed;
+  const std::string successor(TSyntaxHighlighter::DefaultColourLimit, 'F');
+  const StringList block = {"A {", "  F = " + successor, "  +F", "}"};
+  ed.SetLines(block);
+  for (QTextBlock b = ed.document()->begin(); b.isValid(); b = b.next())
+    EXPECT_TRUE(b.layout()->formats().isEmpty()) << b.blockNumber();
+  ed.SetLines({"A {", "}"});
+  EXPECT_EQ(KindsOf(ed.document()->begin()), "n.b");
+
+  QTextCursor c(ed.document()->begin());
+  c.movePosition(QTextCursor::EndOfBlock);
+  c.insertText(QString::fromStdString("\n  F = " + successor + "\n  +F"));
+  EXPECT_TRUE(ed.document()->findBlockByNumber(1).layout()->formats().isEmpty());
+  EXPECT_EQ(KindsOf(ed.document()->findBlockByNumber(2)), "..tt");
+  EXPECT_EQ(ed.Lines().size(), 4u);
+}
+
+struct BracketCase {
+  const char* name;
+  const char* text;  // "|" marks the caret, "\n" separates lines
+  std::vector<TProgramEditor::TBracketMark> marks;
+};
+
+TEST(BracketMatching, TheBracketAtTheCaretAndItsPartner) {
+  const std::vector<BracketCase> cases = {
+      {"opener right of the caret", "F = |[F[+F]]", {{4, true}, {10, true}}},
+      {"closer left of the caret", "F = [F[+F]]|", {{10, true}, {4, true}}},
+      {"inner pair", "F = [F|[+F]]", {{6, true}, {9, true}}},
+      {"unmatched opener", "F = |[F+F", {{4, false}}},
+      {"unmatched closer", "F = F]|", {{5, false}}},
+      {"no bracket at the caret", "F = [F|+F]", {}},
+      {"across lines, skipping a comment's bracket", "F = |[F ; ]\n  +F]", {{4, true}, {15, true}}},
+      {"braces of the block", "Koch |{\n  Axiom F\n}", {{5, true}, {17, true}}},
+      {"parentheses", "F = F(1|)", {{7, true}, {5, true}}},
+      {"parentheses, caret before", "F = F|(1)", {{5, true}, {7, true}}},
+      {"in a comment", "F = F ; |[", {}},
+      {"in a directive", "#Colour |[", {}},
+  };
+  for (const BracketCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TProgramEditor ed;
+    QString text = QString::fromLatin1(c.text);
+    const int caret = static_cast<int>(text.indexOf(u'|'));
+    text.remove(caret, 1);
+    ed.setPlainText(text);
+    QTextCursor cursor = ed.textCursor();
+    cursor.setPosition(caret);
+    ed.setTextCursor(cursor);
+    const auto& marks = ed.BracketMarks();
+    ASSERT_EQ(marks.size(), c.marks.size());
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+      EXPECT_EQ(marks[i].Position, c.marks[i].Position);
+      EXPECT_EQ(marks[i].Matched, c.marks[i].Matched);
+    }
+    // The marks are what the editor draws besides the text.
+    EXPECT_EQ(ed.extraSelections().size(), static_cast<qsizetype>(marks.size()));
+  }
+}
+
+TEST(BracketMatching, FollowsTheCaretAndTheEdits) {
+  TProgramEditor ed;
+  ed.show();
+  ed.SetLines({"F = [F+F"});
+  QTextCursor c = ed.textCursor();
+  c.movePosition(QTextCursor::EndOfBlock);
+  ed.setTextCursor(c);
+  EXPECT_TRUE(ed.BracketMarks().empty());
+  QTest::keyClick(&ed, Qt::Key_BracketRight);
+  ASSERT_EQ(ed.BracketMarks().size(), 2u);
+  EXPECT_TRUE(ed.BracketMarks()[0].Matched);
+  QTest::keyClick(&ed, Qt::Key_Home);
+  EXPECT_TRUE(ed.BracketMarks().empty());
+}
+
+struct ErrorMarkCase {
+  const char* name;
+  std::function<void(TProgramEditor&)> edit;
+  int lineAfter;  // 0: the mark is gone
+};
+
+// The mark of line 3 ("  X") of this text under edits around it.
+TEST(ErrorLineMark, GoesWithAnEditOfItsLineAndMovesWithTheLinesBefore) {
+  const auto caretAt = [](TProgramEditor& ed, int line, int column) {
+    QTextCursor c(ed.document()->findBlockByNumber(line - 1));
+    c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column);
+    ed.setTextCursor(c);
+  };
+  const std::vector<ErrorMarkCase> cases = {
+      {"typing in the line",
+       [&](TProgramEditor& ed) {
+         caretAt(ed, 3, 3);
+         QTest::keyClick(&ed, Qt::Key_Y);
+       },
+       0},
+      {"typing at its start",
+       [&](TProgramEditor& ed) {
+         caretAt(ed, 3, 0);
+         QTest::keyClick(&ed, Qt::Key_Space);
+       },
+       0},
+      {"deleting its first character",
+       [&](TProgramEditor& ed) {
+         caretAt(ed, 3, 0);
+         QTest::keyClick(&ed, Qt::Key_Delete);
+       },
+       0},
+      {"deleting the line",
+       [&](TProgramEditor& ed) {
+         caretAt(ed, 3, 1);
+         QTest::keyClick(&ed, Qt::Key_Y, Qt::ControlModifier);
+       },
+       0},
+      {"typing in another line",
+       [&](TProgramEditor& ed) {
+         caretAt(ed, 2, 4);
+         QTest::keyClick(&ed, Qt::Key_Y);
+       },
+       3},
+      {"a new line before it",
+       [&](TProgramEditor& ed) {
+         caretAt(ed, 2, 9);
+         QTest::keyClick(&ed, Qt::Key_Return);
+       },
+       4},
+      {"deleting the line before it",
+       [&](TProgramEditor& ed) {
+         caretAt(ed, 2, 0);
+         QTest::keyClick(&ed, Qt::Key_Y, Qt::ControlModifier);
+       },
+       2},
+      {"a new line after it",
+       [&](TProgramEditor& ed) {
+         caretAt(ed, 4, 0);
+         QTest::keyClick(&ed, Qt::Key_Return);
+       },
+       3},
+      {"new lines",
+       [&](TProgramEditor& ed) {
+         ed.SetLines({"A {", "}"});
+       },
+       0},
+  };
+  for (const ErrorMarkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TProgramEditor ed;
+    ed.show();
+    ed.SetLines({"A {", "  Axiom F", "  X", "}"});
+    ed.SetErrorLine(3);
+    ASSERT_EQ(ed.ErrorLine(), 3);
+    ASSERT_EQ(ed.extraSelections().size(), 1);
+    EXPECT_TRUE(
+        ed.extraSelections().front().format.property(QTextFormat::FullWidthSelection).toBool());
+    c.edit(ed);
+    EXPECT_EQ(ed.ErrorLine(), c.lineAfter);
+    const auto selections = ed.extraSelections();
+    EXPECT_EQ(std::count_if(selections.begin(), selections.end(),
+                            [](const QTextEdit::ExtraSelection& s) {
+                              return s.format.property(QTextFormat::FullWidthSelection).toBool();
+                            }),
+              c.lineAfter > 0 ? 1 : 0);
+  }
+}
+
+TEST(ErrorLineMark, OnlyLinesOfTheTextCanBeMarked) {
+  TProgramEditor ed;
+  ed.SetLines({"A {", "}"});
+  for (int line : {0, -1, 3, 100}) {
+    ed.SetErrorLine(line);
+    EXPECT_EQ(ed.ErrorLine(), 0) << line;
+  }
+  ed.SetErrorLine(2);
+  EXPECT_EQ(ed.ErrorLine(), 2);
+  ed.SetErrorLine(0);
+  EXPECT_EQ(ed.ErrorLine(), 0);
+  EXPECT_TRUE(ed.extraSelections().isEmpty());
+}
+
+// The margin numbers the lines in the editor's font and leaves the text its columns.
+TEST(LineNumbers, TheMarginHoldsTheWidestNumber) {
+  TProgramEditor ed;
+  ed.show();
+  ed.SetLines(StringList(5, "F"));
+  const int narrow = ed.LineNumberArea()->width();
+  EXPECT_GT(narrow, 0);
+  ed.SetLines(StringList(12345, "F"));
+  const QFontMetrics metrics(ed.font());
+  EXPECT_GE(ed.LineNumberArea()->width() - narrow, 3 * metrics.horizontalAdvance(u'9'));
+  EXPECT_EQ(ed.viewport()->geometry().left(),
+            ed.contentsRect().left() + ed.LineNumberArea()->width());
+}
+
+}  // namespace
+}  // namespace ramiflor
