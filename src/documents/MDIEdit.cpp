@@ -335,8 +335,11 @@ void TEditForm::FormCreate() {
   StatusPanel1->setMinimumWidth(
       std::max(StatusPanel1->minimumWidth(),
                StatusPanel1->fontMetrics().horizontalAdvance("Type: Ramiflor") + 8));
-  const int width = std::max(groupBoxControls->sizeHint().width() + 24,
-                             StatusPanel0->minimumWidth() + StatusPanel1->minimumWidth() + 24);
+  // Room in the status bar for the live check's usual verdicts too.
+  const int width = std::max(
+      groupBoxControls->sizeHint().width() + 24,
+      StatusPanel0->minimumWidth() + StatusPanel1->minimumWidth() +
+          StatusCheck->fontMetrics().horizontalAdvance("Error in line 10: Syntax Error") + 24);
   setMinimumSize(width / 2, FDesignGroupHeight + FDesignMemoHeight + 80);
   resize(std::max(width, 470), height);
 

@@ -365,9 +365,13 @@ void TProgramEditor::PaintLineNumbers(QPaintEvent* e) {
   const int width = FLineNumberArea->width();
   const int markSize = std::max(4, metrics.height() / 2);
   const int errorBlock = FErrorCursor.isNull() ? -1 : FErrorCursor.blockNumber();
+  // A line break at the very end starts no line: its empty row gets no number.
+  const QTextBlock end = document()->lastBlock().length() == 1 && document()->blockCount() > 1
+                             ? document()->lastBlock()
+                             : QTextBlock();
   QTextBlock block = firstVisibleBlock();
   int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
-  while (block.isValid() && top <= e->rect().bottom()) {
+  while (block.isValid() && block != end && top <= e->rect().bottom()) {
     const int height = qRound(blockBoundingRect(block).height());
     const int bottom = top + height;
     if (block.isVisible() && bottom >= e->rect().top()) {
