@@ -2,7 +2,10 @@
 // and drawing into a 1024x768 picture.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "engine/LSystem.h"
 #include "pictures/PictureSurface.h"
@@ -65,6 +68,84 @@ void BM_Draw(benchmark::State& state, const System& s) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * Expanded(s).size()));
   state.counters["lines"] = static_cast<double>(turtle.LinesDrawn());
 }
+
+// The rasteriser as it was before level and upright lines became spans: every pixel of every
+// line walked one at a time. Kept to measure the worst case side by side.
+class PixelByPixelSurface final : public TCanvas {
+ public:
+  PixelByPixelSurface(int w, int h)
+      : FWidth(w), FHeight(h), FPixels(static_cast<std::size_t>(w) * h, 255) {}
+  int Width() const override { return FWidth; }
+  int Height() const override { return FHeight; }
+  void MoveTo(int x, int y) override {
+    FPenX = x;
+    FPenY = y;
+  }
+  void LineTo(int x, int y) override {
+    int cx = FPenX, cy = FPenY;
+    FPenX = x;
+    FPenY = y;
+    const int dx = std::abs(x - cx), dy = -std::abs(y - cy);
+    const int sx = cx < x ? 1 : -1, sy = cy < y ? 1 : -1;
+    int err = dx + dy;
+    while (cx != x || cy != y) {
+      if (static_cast<unsigned>(cx) < static_cast<unsigned>(FWidth) &&
+          static_cast<unsigned>(cy) < static_cast<unsigned>(FHeight))
+        FPixels[static_cast<std::size_t>(cy) * FWidth + cx] = 0;
+      const int e2 = 2 * err;
+      if (e2 >= dy) {
+        err += dy;
+        cx += sx;
+      }
+      if (e2 <= dx) {
+        err += dx;
+        cy += sy;
+      }
+    }
+  }
+  void FillWhite() override { std::fill(FPixels.begin(), FPixels.end(), 255); }
+  const std::uint8_t* Pixels() const { return FPixels.data(); }
+
+ private:
+  int FWidth, FHeight;
+  int FPenX = 0, FPenY = 0;
+  std::vector<std::uint8_t> FPixels;
+};
+
+// The worst case for drawing: five million lines, each across the whole picture and back
+// ("F|" repeated, four directions).
+const std::string& FullWidthLines() {
+  static const std::string s = [] {
+    std::string r;
+    r.reserve(10000000);
+    for (int i = 0; i < 5000000; ++i) r += "F|";
+    return r;
+  }();
+  return s;
+}
+
+template <class Surface>
+void BM_WorstCase(benchmark::State& state) {
+  Surface surface(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  TTurtle turtle(&surface);
+  turtle.SetNrOfDirections(4);
+  turtle.SetCommandString(FullWidthLines());
+  turtle.Measure();
+  for (auto _ : state) {
+    turtle.ClearCanvas();
+    turtle.Draw();
+    benchmark::DoNotOptimize(surface.Pixels());
+  }
+  state.counters["lines"] = static_cast<double>(turtle.LinesDrawn());
+}
+BENCHMARK_TEMPLATE(BM_WorstCase, PictureSurface)
+    ->Args({1024, 768})
+    ->Args({2500, 1800})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_WorstCase, PixelByPixelSurface)
+    ->Args({1024, 768})
+    ->Args({2500, 1800})
+    ->Unit(benchmark::kMillisecond);
 
 const int kRegistered = [] {
   for (const auto& s : kSystems) {

@@ -70,6 +70,23 @@ void PictureSurface::LineTo(int x, int y) {
   }
   std::uint8_t* const bits = FPixels.get();
   const std::ptrdiff_t stride = FStride;
+  // Level and upright lines, all the lines of a four-direction L-system, are spans: the same
+  // pixels as the walk below, end pixel left out, written as a run.
+  if (y0 == y) {
+    std::uint8_t* row = bits + y * stride;
+    if (x0 < x)
+      std::memset(row + x0, kBlack, static_cast<std::size_t>(x - x0));
+    else
+      std::memset(row + x + 1, kBlack, static_cast<std::size_t>(x0 - x));
+    return;
+  }
+  if (x0 == x) {
+    const int step = y0 < y ? 1 : -1;
+    std::uint8_t* p = bits + y0 * stride + x0;
+    const std::ptrdiff_t move = step * stride;
+    for (int n = std::abs(y - y0); n > 0; --n, p += move) *p = kBlack;
+    return;
+  }
   const int dx = std::abs(x - x0);
   const int dy = -std::abs(y - y0);
   const int sx = x0 < x ? 1 : -1;
@@ -140,6 +157,26 @@ struct MajorWalk {
 // stops after the last, so that a line from two billion pixels away costs no more than one
 // across the picture.
 void PictureSurface::DrawClipped(int x0, int y0, int x1, int y1) {
+  // Level and upright lines: the part of the span inside, end pixel left out.
+  if (y0 == y1 || x0 == x1) {
+    const bool level = y0 == y1;
+    const int across = level ? y0 : x0;
+    if (across < 0 || across >= (level ? FHeight : FWidth)) return;
+    const std::int64_t from = level ? x0 : y0, to = level ? x1 : y1;
+    // The pixels lit lie in [lo, hi]: from the start up to one short of the end.
+    std::int64_t lo = from < to ? from : to + 1;
+    std::int64_t hi = from < to ? to - 1 : from;
+    lo = std::max<std::int64_t>(lo, 0);
+    hi = std::min<std::int64_t>(hi, (level ? FWidth : FHeight) - 1);
+    if (lo > hi) return;
+    std::uint8_t* const bits = FPixels.get();
+    if (level) {
+      std::memset(bits + across * FStride + lo, kBlack, static_cast<std::size_t>(hi - lo + 1));
+    } else {
+      for (std::int64_t y = lo; y <= hi; ++y) bits[y * FStride + across] = kBlack;
+    }
+    return;
+  }
   const std::int64_t dx = std::abs(std::int64_t{x1} - x0);
   const std::int64_t dy = std::abs(std::int64_t{y1} - y0);
   const int sx = x0 < x1 ? 1 : -1;

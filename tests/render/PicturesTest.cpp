@@ -30,6 +30,34 @@ int BlackPixels(const PictureSurface& s) {
 }
 bool IsBlack(const PictureSurface& s, int x, int y) { return s.Row(y)[x] == 0; }
 
+// Level and upright lines are drawn as runs: they must light exactly the pixels of the walk,
+// end pixel left out, in both directions, inside the picture and cut at its edges.
+TEST(PictureSurface, LevelAndUprightRunsLightThePixelsOfTheWalk) {
+  constexpr int kW = 13, kH = 9;
+  const struct {
+    int x0, y0, x1, y1;
+  } lines[] = {
+      {1, 4, 9, 4},  {9, 4, 1, 4},     {0, 0, 12, 0},  {12, 8, 0, 8},  {3, 1, 3, 7},
+      {3, 7, 3, 1},  {-5, 2, 20, 2},   {20, 2, -5, 2}, {5, -4, 5, 30}, {5, 30, 5, -4},
+      {-9, 3, 0, 3}, {0, 3, -9, 3},    {12, 5, 40, 5}, {40, 5, 12, 5}, {6, -3, 6, 0},
+      {6, 0, 6, -3}, {-2, -1, 15, -1}, {-2, 9, 15, 9}, {13, 0, 13, 8}, {2, 2, 2, 3},
+  };
+  for (const auto& l : lines) {
+    PictureSurface s(kW, kH);
+    s.MoveTo(l.x0, l.y0);
+    s.LineTo(l.x1, l.y1);
+    std::vector<bool> walk(kW * kH, false);
+    const int sx = l.x0 < l.x1 ? 1 : l.x0 > l.x1 ? -1 : 0;
+    const int sy = l.y0 < l.y1 ? 1 : l.y0 > l.y1 ? -1 : 0;
+    for (int x = l.x0, y = l.y0; x != l.x1 || y != l.y1; x += sx, y += sy)
+      if (x >= 0 && x < kW && y >= 0 && y < kH) walk[y * kW + x] = true;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        EXPECT_EQ(IsBlack(s, x, y), walk[y * kW + x])
+            << l.x0 << "," << l.y0 << " to " << l.x1 << "," << l.y1 << " at " << x << "," << y;
+  }
+}
+
 TEST(PictureSurface, LinesLeaveOutTheirEndPixelAndJoinUp) {
   PictureSurface s(10, 10);
   s.MoveTo(1, 1);
