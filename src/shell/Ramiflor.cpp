@@ -40,6 +40,12 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Ramiflor");
   QApplication::setApplicationDisplayName("Ramiflor");
   QApplication::setOrganizationName("Ramiflor");
+  // The program's own icon on every window, and the desktop entry it belongs to.
+  QIcon icon;
+  for (const int size : {16, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/icons/ramiflor-%1.png").arg(size), QSize(size, size));
+  QApplication::setWindowIcon(icon);
+  QGuiApplication::setDesktopFileName(QStringLiteral("ramiflor"));
   ramiflor::platform::InstallQtMessagePump();
   ramiflor::platform::InstallHelpHandler();
 
