@@ -440,7 +440,7 @@ int Expand(const std::vector<std::string>& args, const Io& io) {
            << "iterations: " << chosen.iterations << "\n"
            << "length: " << s.size() << "\n"
            << "overflowed: " << (engine.Overflowed() ? "yes" : "no") << "\n"
-           << "F: " << std::count(s.begin(), s.end(), 'F') << "\n";
+           << "F: " << CountOf(s, 'F') << "\n";
   } else if (io.outIsTerminal) {
     io.out << io.Out(s) << '\n';
   } else {

@@ -1,5 +1,9 @@
 #include "engine/TextUtils.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace ramiflor {
 
 namespace {
@@ -80,6 +84,22 @@ StringList SplitLines(std::string_view text) {
   }
   if (start < n) lines.emplace_back(text.substr(start));
   return lines;
+}
+
+std::size_t CountOf(std::string_view s, char c) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t pattern = 0x0101010101010101ull * static_cast<unsigned char>(c);
+  std::size_t n = 0, i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    const std::uint64_t v = word ^ pattern;  // a zero byte where c stands
+    // The high bit of every byte that is zero, and of no other byte.
+    const std::uint64_t zero = ~(((v & kLow7) + kLow7) | v | kLow7);
+    n += static_cast<std::size_t>(std::popcount(zero));
+  }
+  for (; i < s.size(); ++i) n += s[i] == c;
+  return n;
 }
 
 }  // namespace ramiflor

@@ -31,4 +31,7 @@ std::optional<std::int32_t> ReadInteger(std::string_view s);
 // line end counts; a line end at the very end starts no further line.
 StringList SplitLines(std::string_view text);
 
+// How often c occurs in s; eight bytes at a time, for strings of ten million characters.
+std::size_t CountOf(std::string_view s, char c);
+
 }  // namespace ramiflor

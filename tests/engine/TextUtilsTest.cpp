@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+
 #include "engine/TextUtils.h"
 
 namespace ramiflor {
@@ -63,6 +67,24 @@ TEST(SplitLines, EndsLinesAtCrLfLfOrCr) {
   EXPECT_EQ(SplitLines("\r\r\n\n"), (StringList{"", "", ""}));
   EXPECT_EQ(SplitLines("a\n\rb"), (StringList{"a", "", "b"}));
   EXPECT_EQ(SplitLines(std::string("x\0y\n", 4)), StringList{std::string("x\0y", 3)});
+}
+
+// Counting eight bytes at a time must agree with counting one at a time for every byte value,
+// every length and every alignment, the bytes next to the one counted included.
+TEST(CountOf, AgreesWithACountByteByByte) {
+  std::mt19937 random(20261216);
+  for (int round = 0; round < 2000; ++round) {
+    const char c = static_cast<char>(random() % 256);
+    std::string s(random() % 70, '\0');
+    for (char& x : s) {
+      const int pick = static_cast<int>(random() % 4);
+      x = pick == 0 ? c : pick == 1 ? static_cast<char>(c ^ 1) : static_cast<char>(random() % 256);
+    }
+    const std::size_t offset = s.empty() ? 0 : random() % s.size();
+    const std::string_view view = std::string_view(s).substr(offset);
+    EXPECT_EQ(CountOf(view, c), static_cast<std::size_t>(std::count(view.begin(), view.end(), c)))
+        << round;
+  }
 }
 
 }  // namespace
