@@ -1,8 +1,11 @@
 #include "cli/Cli.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/LSystem.h"
@@ -66,7 +70,7 @@ const char* const kCheckHelp =
 
 const char* const kRenderHelp =
     "Usage: ramiflor-cli render FILE (--lsystem NAME | --index K) [--iterations N]\n"
-    "                           [--size WxH] -o OUT [--stats]\n"
+    "                           [--size WxH] [--zoom F] [--center X,Y] -o OUT [--stats]\n"
     "       ramiflor-cli render FILE --all -o DIR [--format png|bmp|jpg|gif|svg]\n"
     "                           [--size WxH] [--iterations N]\n"
     "\n"
@@ -79,9 +83,14 @@ const char* const kRenderHelp =
     "\n"
     "  --lsystem NAME, --index K, --iterations N   as for expand\n"
     "  --size WxH           picture size in pixels (default 1024x768)\n"
+    "  --zoom F             magnify the fitted picture F times (1/64 to 4096), as the\n"
+    "                       turtle window's zoom; about its centre unless --center\n"
+    "  --center X,Y         the turtle's point, in steps, at the picture's centre\n"
+    "                       (the window's view: its zoom and that point)\n"
     "  -o OUT, --output OUT the picture file to write (replaced when it exists)\n"
     "  --stats              print MinX, MaxX, MinY, MaxY (the measured extents),\n"
-    "                       TurtleStep and lines (lines drawn)\n"
+    "                       TurtleStep and lines (lines drawn); with a view also\n"
+    "                       Zoom and Center\n"
     "\n"
     "With --all, every L-system of the document is drawn into DIR/NAME.EXT (DIR is made\n"
     "when missing; files there are replaced). NAME is the L-system's name with every\n"
@@ -270,7 +279,8 @@ StringList NearNames(const std::string& wanted, const StringList& names) {
 
 // What expand and render share: the document, the L-system in it and the iterations.
 struct RunRequest {
-  std::optional<std::string> file, name, index, iterations, maxExpansion, size, output, format;
+  std::optional<std::string> file, name, index, iterations, maxExpansion, size, output, format,
+      zoom, center;
   bool stats = false;
   bool all = false;
 };
@@ -309,6 +319,10 @@ int ParseRunRequest(const std::vector<std::string>& args, bool render, RunReques
       slot = &r.output;
     else if (a == "--format" && render)
       slot = &r.format;
+    else if (a == "--zoom" && render)
+      slot = &r.zoom;
+    else if (a == "--center" && render)
+      slot = &r.center;
     else if (a.size() > 1 && a[0] == '-')
       return usage("unknown option " + a);
     else if (!r.file) {
@@ -324,6 +338,7 @@ int ParseRunRequest(const std::vector<std::string>& args, bool render, RunReques
   if (r.all) {
     if (r.name || r.index) return usage("--all draws every L-system: no --lsystem or --index");
     if (r.stats) return usage("--stats is for one L-system, not --all");
+    if (r.zoom || r.center) return usage("--zoom and --center are for one L-system, not --all");
     if (!r.output) return usage("expected -o DIR");
     return kOk;
   }
@@ -461,7 +476,46 @@ struct PictureFormat {
   long long width = 1024, height = 768;
   bool svg = false;
   PictureType type = PictureType::Png;
+  // The view: fitted unless a zoom or a centre is given.
+  std::optional<double> zoom;
+  std::optional<std::pair<double, double>> center;
 };
+
+// A whole finite number, such as "2.5", "-3" or "1e2"; nothing else.
+std::optional<double> ReadReal(const std::string& text) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return std::nullopt;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+// Reads --zoom and --center; kOk or the exit status of a usage error (reported).
+int ReadView(const RunRequest& r, const Io& io, PictureFormat& format) {
+  if (r.zoom) {
+    const auto zoom = ReadReal(*r.zoom);
+    if (!zoom || *zoom < TTurtle::kMinZoom || *zoom > TTurtle::kMaxZoom) {
+      io.err << "ramiflor-cli render: --zoom must be a number from 0.015625 to 4096, not \""
+             << io.Err(*r.zoom) << "\"\n";
+      return kUsage;
+    }
+    format.zoom = zoom;
+  }
+  if (r.center) {
+    const auto comma = r.center->find(',');
+    const auto x = comma == std::string::npos ? std::nullopt : ReadReal(r.center->substr(0, comma));
+    const auto y =
+        comma == std::string::npos ? std::nullopt : ReadReal(r.center->substr(comma + 1));
+    if (!x || !y) {
+      io.err << "ramiflor-cli render: --center must be X,Y in the turtle's steps, such as 1.5,-2, "
+                "not \""
+             << io.Err(*r.center) << "\"\n";
+      return kUsage;
+    }
+    format.center = std::make_pair(*x, *y);
+  }
+  return kOk;
+}
 
 // Reads --size into the format and checks it against what the type holds, before any work
 // is done; kOk or the exit status of a usage error (reported).
@@ -496,6 +550,8 @@ struct Drawing {
   std::string bytes;
   double minX = 0, maxX = 0, minY = 0, maxY = 0, step = 0;
   std::int64_t lines = 0;
+  bool viewed = false;  // drawn in a view other than the fitted one
+  double zoom = 1, centerX = 0, centerY = 0;
 };
 
 // Draws the compiled and expanded L-system onto the surface (made the format's size when it
@@ -527,6 +583,16 @@ int DrawPicture(const TLSystem& engine, const PictureFormat& format, PictureSurf
     return kFailed;
   }
   drawing.step = turtle.TurtleStep();
+  if (format.zoom || format.center) {
+    // The window's view: its zoom about the point it shows at the centre.
+    const double centerX = format.center ? format.center->first : turtle.ViewCenterX();
+    const double centerY = format.center ? format.center->second : turtle.ViewCenterY();
+    turtle.SetView(format.zoom.value_or(1.0), centerX, centerY);
+    drawing.viewed = true;
+    drawing.zoom = turtle.ViewZoom();
+    drawing.centerX = turtle.ViewCenterX();
+    drawing.centerY = turtle.ViewCenterY();
+  }
   turtle.ClearCanvas();
   turtle.Draw();
   if (turtle.TurtleError()) {
@@ -584,6 +650,7 @@ int Render(const std::vector<std::string>& args, const Io& io) {
     return kUsage;
   }
   if (const int status = ReadSize(r, io, format); status != kOk) return status;
+  if (const int status = ReadView(r, io, format); status != kOk) return status;
 
   Chosen chosen;
   if (const int status = Choose(r, "render", io, chosen); status != kOk) return status;
@@ -611,6 +678,9 @@ int Render(const std::vector<std::string>& args, const Io& io) {
            << "MaxY: " << Full(drawing.maxY) << "\n"
            << "TurtleStep: " << Full(drawing.step) << "\n"
            << "lines: " << drawing.lines << "\n";
+    if (drawing.viewed)
+      io.out << "Zoom: " << Full(drawing.zoom) << "\n"
+             << "Center: " << Full(drawing.centerX) << "," << Full(drawing.centerY) << "\n";
   }
   return kOk;
 }

@@ -29,6 +29,8 @@ const char* PictureExtension(PictureType type) {
       return ".gif";
     case PictureType::Png:
       return ".png";
+    case PictureType::Svg:
+      return ".svg";
   }
   return ".bmp";
 }
@@ -454,6 +456,9 @@ std::string EncodePicture(const MonoPicture& mono, PictureType type,
       return EncodeGif(mono, progress, error);
     case PictureType::Png:
       return EncodePng(mono, progress, error);
+    case PictureType::Svg:
+      if (error) *error = "An SVG picture is drawn as lines, not encoded from pixels.";
+      return {};
   }
   return {};
 }

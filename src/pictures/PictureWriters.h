@@ -15,7 +15,8 @@ namespace ramiflor {
 // Percentage done, 0 to 100; called as the work goes on.
 using PictureProgress = std::function<void(int percent)>;
 
-enum class PictureType { Bitmap = 1, Jpeg = 2, Gif = 3, Png = 4 };
+// Svg is drawn, not encoded: the turtle draws the lines once more into an SvgCanvas.
+enum class PictureType { Bitmap = 1, Jpeg = 2, Gif = 3, Png = 4, Svg = 5 };
 
 // The largest sides the formats hold, and the most pixels a picture may have at all (its
 // 8-bit surface then takes 256 MB).
@@ -34,10 +35,11 @@ std::string PictureSizeProblem(long long width, long long height, PictureType ty
 inline constexpr const char* kNoMemoryToSave = "There is not enough memory to save the picture.";
 
 // The picture types of the turtle window's save dialog, in filter order (index 1 Bitmap,
-// 2 JPEG, 3 GIF), and their extensions.
+// 2 JPEG, 3 GIF, 4 PNG, 5 SVG: the index is the PictureType), and their extensions.
 inline constexpr const char* PictureSaveFilter =
-    "Bitmap (*.bmp)|*.bmp|JPEG (*.jpg)|*.jpg|GIF(*.gif)|*.gif";
-const char* PictureExtension(PictureType type);  // ".bmp", ".jpg", ".gif", ".png"
+    "Bitmap (*.bmp)|*.bmp|JPEG (*.jpg)|*.jpg|GIF(*.gif)|*.gif|PNG (*.png)|*.png|SVG (*.svg)|*.svg";
+inline constexpr int PictureSaveFilterCount = 5;
+const char* PictureExtension(PictureType type);  // ".bmp", ".jpg", ".gif", ".png", ".svg"
 
 // The file name to write: the chosen name when it is longer than four characters and ends in
 // the type's extension (in any case), otherwise the chosen name with the lower-case

@@ -1,6 +1,8 @@
 #include "render/FrmTurtle.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -16,7 +18,9 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "pictures/PictureSurface.h"
@@ -31,6 +35,7 @@
 #include "render/frmShowProgress.h"
 #include "settings/LSystemTypes.h"
 #include "system/CharBuffer.h"
+#include "system/Files.h"
 
 namespace ramiflor {
 
@@ -73,16 +78,14 @@ QRect ScaledRect(const QRect& r, int numerator, int denominator) {
                r.width() * numerator / denominator, r.height() * numerator / denominator);
 }
 
+// The filter's index is the type's number.
 PictureType TypeOfFilterIndex(int index) {
-  switch (index) {
-    case 2:
-      return PictureType::Jpeg;
-    case 3:
-      return PictureType::Gif;
-    default:
-      return PictureType::Bitmap;
-  }
+  return index >= 1 && index <= PictureSaveFilterCount ? static_cast<PictureType>(index)
+                                                       : PictureType::Bitmap;
 }
+
+// One wheel notch is 120 eighths of a degree.
+constexpr double kWheelNotch = 120.0;
 
 }  // namespace
 
@@ -115,6 +118,56 @@ void TTurtleView::resizeEvent(QResizeEvent* event) {
   FSurface->Resize(width(), height());
   update();
   FForm->PictureNeeded();
+}
+
+void TTurtleView::wheelEvent(QWheelEvent* event) {
+  const double notches = event->angleDelta().y() / kWheelNotch;
+  if (notches == 0) {
+    event->ignore();
+    return;
+  }
+  const QPointF at = event->position();
+  FForm->ZoomAt(std::pow(TTurtleForm::kZoomStep, notches), at.x(), at.y());
+  event->accept();
+}
+
+void TTurtleView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QWidget::mousePressEvent(event);
+    return;
+  }
+  FDragging = true;
+  FDragFrom = event->position();
+  setCursor(Qt::ClosedHandCursor);
+}
+
+void TTurtleView::mouseMoveEvent(QMouseEvent* event) {
+  if (!FDragging || !(event->buttons() & Qt::LeftButton)) {
+    QWidget::mouseMoveEvent(event);
+    return;
+  }
+  const QPointF moved = event->position() - FDragFrom;
+  FDragFrom = event->position();
+  if (!moved.isNull()) FForm->PanBy(moved.x(), moved.y());
+}
+
+void TTurtleView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && FDragging) {
+    FDragging = false;
+    unsetCursor();
+    return;
+  }
+  QWidget::mouseReleaseEvent(event);
+}
+
+void TTurtleView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    FDragging = false;
+    unsetCursor();
+    FForm->FitView();
+    return;
+  }
+  QWidget::mouseDoubleClickEvent(event);
 }
 
 // ---- TTurtleForm --------------------------------------------------------------------------------
@@ -164,6 +217,15 @@ TTurtleForm::TTurtleForm(QWidget* owner)
   ProgressBar->setTextVisible(false);
   ProgressBar->setGeometry(0, kDesignWindow.height() - kDesignProgressHeight, kDesignWindow.width(),
                            kDesignProgressHeight);
+
+  Copy1 = new QAction("&Copy", this);
+  Copy1->setShortcut(QKeySequence::Copy);
+  Copy1->setShortcutContext(Qt::WindowShortcut);
+  Copy1->setStatusTip("Copy the picture to the clipboard");
+  connect(Copy1, &QAction::triggered, this, &TTurtleForm::CopyPicture);
+  addAction(Copy1);
+  TurtleImage->setContextMenuPolicy(Qt::ActionsContextMenu);
+  TurtleImage->addAction(Copy1);
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(100);
@@ -249,7 +311,8 @@ void TTurtleForm::StepAsideFromOpenTurtles(int& left, int& top, int width, int h
 
 void TTurtleForm::SetTitle(const QString& title) {
   FTitle = title;
-  setWindowTitle(title);
+  FCaption = title;
+  UpdateCaption();
 }
 
 QString TTurtleForm::TruncatedTitle(const QString& title, std::size_t characters) {
@@ -259,7 +322,76 @@ QString TTurtleForm::TruncatedTitle(const QString& title, std::size_t characters
 }
 
 void TTurtleForm::SetTruncated(std::size_t characters) {
-  setWindowTitle(TruncatedTitle(FTitle, characters));
+  FCaption = TruncatedTitle(FTitle, characters);
+  UpdateCaption();
+}
+
+// The fitted view shows the title alone, any other view the zoom after it: "Koch(4) - 250 %".
+void TTurtleForm::UpdateCaption() {
+  if (ViewFitted()) {
+    setWindowTitle(FCaption);
+    TurtleImage->setToolTip(QString());
+    return;
+  }
+  // The options that draw this view again with ramiflor-cli render, to the last digit.
+  TurtleImage->setToolTip(QStringLiteral("--zoom %1 --center %2,%3")
+                              .arg(QString::number(Zoom(), 'g', 17),
+                                   QString::number(FTurtle->ViewCenterX(), 'g', 17),
+                                   QString::number(FTurtle->ViewCenterY(), 'g', 17)));
+  setWindowTitle(QStringLiteral("%1 - %2 %").arg(FCaption).arg(std::lround(Zoom() * 100)));
+}
+
+double TTurtleForm::Zoom() const { return FTurtle ? FTurtle->ViewZoom() : 1.0; }
+
+bool TTurtleForm::ViewFitted() const { return !FTurtle || FTurtle->ViewFitted(); }
+
+void TTurtleForm::ZoomAt(double factor, double atX, double atY) {
+  if (!FShown || !FTurtle || FCloseRequested || !(factor > 0)) return;
+  TTurtle& turtle = *FTurtle;
+  // The point under `at` now, and the centre that keeps it there at the new scale.
+  const double x = turtle.StepX(atX), y = turtle.StepY(atY);
+  const double zoom = std::clamp(turtle.ViewZoom() * factor, TTurtle::kMinZoom, TTurtle::kMaxZoom);
+  const double scale = turtle.TurtleStep() * zoom;
+  if (!(scale > 0) || !std::isfinite(scale)) return;
+  turtle.SetView(zoom, x - (atX - FSurface->Width() / 2.0) / scale,
+                 y - (atY - FSurface->Height() / 2.0) / scale);
+  ViewChanged();
+}
+
+void TTurtleForm::ZoomAboutCentre(double factor) {
+  ZoomAt(factor, FSurface->Width() / 2.0, FSurface->Height() / 2.0);
+}
+
+void TTurtleForm::PanBy(double dx, double dy) {
+  if (!FShown || !FTurtle || FCloseRequested) return;
+  TTurtle& turtle = *FTurtle;
+  const double scale = turtle.ViewScale();
+  if (!(scale > 0) || !std::isfinite(scale)) return;
+  turtle.SetView(turtle.ViewZoom(), turtle.ViewCenterX() - dx / scale,
+                 turtle.ViewCenterY() - dy / scale);
+  ViewChanged();
+}
+
+void TTurtleForm::FitView() {
+  if (!FShown || !FTurtle || FCloseRequested || FTurtle->ViewFitted()) return;
+  FTurtle->FitView();
+  ViewChanged();
+}
+
+// A new view is drawn as a new size is: the pass under way stops, and the new one follows.
+void TTurtleForm::ViewChanged() {
+  UpdateCaption();
+  PictureNeeded();
+}
+
+void TTurtleForm::CopyPicture() {
+  if (!FPictureWhole || PassRunning() || FSurface->Empty()) {
+    platform::Beep();
+    return;
+  }
+  const QImage image(FSurface->Pixels(), FSurface->Width(), FSurface->Height(), FSurface->Stride(),
+                     QImage::Format_Grayscale8);
+  QApplication::clipboard()->setImage(image.copy());
 }
 
 void TTurtleForm::SetExpandedString(std::string s) {
@@ -438,6 +570,27 @@ void TTurtleForm::closeEvent(QCloseEvent* event) {
 }
 
 void TTurtleForm::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    CopyPicture();
+    return;
+  }
+  // "+" takes Shift on many keyboards, and the keypad's keys come with their own modifier.
+  if ((event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier) {
+    switch (event->key()) {
+      case Qt::Key_Plus:
+      case Qt::Key_Equal:
+        ZoomAboutCentre(kZoomStep);
+        return;
+      case Qt::Key_Minus:
+        ZoomAboutCentre(1 / kZoomStep);
+        return;
+      case Qt::Key_0:
+        FitView();
+        return;
+      default:
+        break;
+    }
+  }
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if ((enter || event->key() == Qt::Key_Escape) && event->modifiers() == Qt::NoModifier) {
     if (btnClose->isEnabled()) btnClose->click();
@@ -548,7 +701,9 @@ void TTurtleForm::buttonSaveClick() {
     finish();
     return;
   }
-  FSaveFilterIndex = chosen.filterIndex >= 1 && chosen.filterIndex <= 3 ? chosen.filterIndex : 1;
+  FSaveFilterIndex = chosen.filterIndex >= 1 && chosen.filterIndex <= PictureSaveFilterCount
+                         ? chosen.filterIndex
+                         : 1;
   {
     // Remembered before the picture is written: it stays when the writing fails.
     platform::TRegistry registry;
@@ -573,11 +728,42 @@ void TTurtleForm::buttonSaveClick() {
 
   platform::SetScreenCursor(platform::ScreenCursor::HourGlass);
   std::string error;
-  const bool written = WritePicture(
-      picture, type, QFile::encodeName(target).toStdString(),
-      [this](int percent) { ImageProgress(percent); }, &error);
+  const bool written = type == PictureType::Svg
+                           ? WriteSvg(target, error)
+                           : WritePicture(
+                                 picture, type, QFile::encodeName(target).toStdString(),
+                                 [this](int percent) { ImageProgress(percent); }, &error);
+  if (!self) return;
   finish();
   if (!written) platform::ShowErrorMessage(QString::fromLocal8Bit(error), this);
+}
+
+// The lines of the view shown, drawn once more as vector paths in the surface's pixels by a
+// turtle of its own: the window's turtle and surface stay as they are.
+bool TTurtleForm::WriteSvg(const QString& target, std::string& error) {
+  const std::shared_ptr<TTurtle> measured = FTurtle;  // holds the commands for the pass
+  if (!measured) return false;
+  const QPointer<TTurtleForm> self(this);
+  SvgCanvas vector(FSurface->Width(), FSurface->Height());
+  TTurtle turtle(&vector);
+  turtle.SetCommands(nullptr, measured->CommandString());
+  turtle.AdoptMeasurements(*measured);
+  turtle.SetNrOfDirections(FMeasuredDirections);
+  turtle.SetTurtleRotation(FMeasuredRotation);
+  turtle.ClearCanvas();
+  turtle.Draw();
+  if (turtle.TurtleError()) {
+    error = turtle.StatusText();
+    return false;
+  }
+  if (!self) return false;
+  std::string reason;
+  const std::string fileName = QFile::encodeName(target).toStdString();
+  if (!platform::WriteFileAtomically(fileName, vector.Document(), reason)) {
+    error = "Cannot write \"" + fileName + "\": " + reason;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace ramiflor

@@ -11,6 +11,12 @@
 // old one has ended. Close (and the system's close command) during a pass works the same
 // way: the pass is stopped first, then the window closes.
 //
+// The view: the wheel zooms about the pointer (a notch x1.25), a drag with the left button
+// pans, "+" and "-" zoom about the centre, "0" or a double-click goes back to the fitted
+// view. Every new view is drawn afresh from the string, through the same redraw as a new
+// size; a new size keeps the zoom and the point at the centre. The title shows the zoom,
+// the picture's tool tip the ramiflor-cli options that draw the same view.
+//
 // The window belongs to the editor window that started the run and goes with it. Should it
 // go while a pass of its turtle runs further up the stack, the pass is stopped and keeps
 // the turtle and its surface until it has returned.
@@ -24,6 +30,7 @@
 
 #include "turtle/Turtle.h"
 
+class QAction;
 class QFrame;
 class QProgressBar;
 class QPushButton;
@@ -65,7 +72,8 @@ class TTurtleForm : public QWidget {
   void FormPaint();
   void Timer1Timer();
   void btnCloseClick();
-  // Saves the picture as a Windows bitmap, a JPEG or a GIF file. Only a whole drawing is
+  // Saves the picture as a Windows bitmap, a JPEG, a GIF, a PNG or an SVG file (the view
+  // shown). Only a whole drawing is
   // saved: while a drawing is under way (or was cut short by a new size) Save is disabled,
   // and a call then only beeps.
   void buttonSaveClick();
@@ -73,6 +81,22 @@ class TTurtleForm : public QWidget {
   void ImageProgress(int percentDone);
   // One drawing pass over the whole string.
   void DrawPicture();
+  // Puts the picture shown on the clipboard (Ctrl+C, Copy1); only a whole drawing, as Save.
+  void CopyPicture();
+
+  // ---- The view ---------------------------------------------------------------------------------
+  static constexpr double kZoomStep = 1.25;
+  // Magnifies by `factor` about the surface's pixel `at`: the point shown there stays there.
+  void ZoomAt(double factor, double atX, double atY);
+  // Magnifies by `factor` about the surface's centre.
+  void ZoomAboutCentre(double factor);
+  // Moves the picture by (dx, dy) pixels.
+  void PanBy(double dx, double dy);
+  // Back to the fitted view.
+  void FitView();
+  // The magnification over the fitted view (1 there) and whether the fitted view is shown.
+  double Zoom() const;
+  bool ViewFitted() const;
 
   // ---- State ------------------------------------------------------------------------------------
   // The turtle; nullptr when it could not be created and once the window has closed.
@@ -82,7 +106,7 @@ class TTurtleForm : public QWidget {
   // The commands to draw: held by the turtle once SizeDrawing has handed them over.
   std::string_view ExpandedString() const;
   std::int32_t Directions() const { return FDirections; }
-  // The file type the save dialog starts with: 1 Bitmap, 2 JPEG, 3 GIF.
+  // The file type the save dialog starts with: 1 Bitmap, 2 JPEG, 3 GIF, 4 PNG, 5 SVG.
   int SaveFilterIndex() const { return FSaveFilterIndex; }
   // Drawing passes begun since the window was created.
   std::uint64_t DrawingsStarted() const { return FDrawingsStarted; }
@@ -98,6 +122,7 @@ class TTurtleForm : public QWidget {
   QPushButton* buttonSave;
   QProgressBar* ProgressBar;
   QTimer* Timer1;
+  QAction* Copy1;  // "Copy", Ctrl+C, in the picture's context menu
 
  signals:
   // A drawing pass has returned (finished, stopped or failed).
@@ -119,6 +144,11 @@ class TTurtleForm : public QWidget {
   void StepAsideFromOpenTurtles(int& left, int& top, int width, int height) const;
   // The surface took a new size, or the window was shown for the first time.
   void PictureNeeded();
+  // The view changed: a new title, and a new drawing.
+  void ViewChanged();
+  void UpdateCaption();
+  // Writes the view shown as an SVG file; false with the reason in error.
+  bool WriteSvg(const QString& target, std::string& error);
 
   std::shared_ptr<TTurtle> FTurtle;
   std::shared_ptr<PictureSurface> FSurface;
@@ -133,7 +163,8 @@ class TTurtleForm : public QWidget {
   int FSaveFilterIndex = 1;
   bool FShown = false;
   bool FPictureWhole = false;
-  QString FTitle;  // the run's title, without the note of a truncated string
+  QString FTitle;    // the run's title, without the note of a truncated string
+  QString FCaption;  // the title the fitted view shows
   std::uint64_t FDrawingsStarted = 0;
   QTimer* FPictureRequest;  // starts the drawing a new size asked for, outside its event
   QTimer* FRefresh;         // shows the growing picture while a pass draws
@@ -150,9 +181,16 @@ class TTurtleView : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   TTurtleForm* FForm;
+  bool FDragging = false;
+  QPointF FDragFrom;
   std::shared_ptr<PictureSurface> FSurface;
   std::uint64_t FShownChange = ~std::uint64_t{0};
 };

@@ -13,6 +13,8 @@ namespace {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr const char* kStackErrorText = "Turtle stack error";
 constexpr const char* kRangeErrorText = "Range check error";
+// How many lengths of the path a view's centre may lie beyond it.
+constexpr double kViewReach = 16;
 
 // A pixel coordinate must fit in a signed 32-bit integer.
 bool ToPixel(double v, int offset, int& out) {
@@ -186,6 +188,64 @@ void TTurtle::SetTurtleStep(double s) {
   if (FMaxY == 0) FMaxY = 1;
 }
 
+void TTurtle::SetView(double zoom, double centerX, double centerY) {
+  if (!(zoom == zoom)) zoom = 1;  // NaN
+  FViewZoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+  // The centre may leave the path by some lengths of it, not further: the pixels of its
+  // farthest points then still fit in 32 bits at the largest zoom.
+  const double reach = kViewReach * std::max(FMaxX - FMinX, FMaxY - FMinY);
+  FViewCenterX =
+      centerX == centerX ? std::clamp(centerX, FMinX - reach, FMaxX + reach) : (FMinX + FMaxX) / 2;
+  FViewCenterY =
+      centerY == centerY ? std::clamp(centerY, FMinY - reach, FMaxY + reach) : (FMinY + FMaxY) / 2;
+  FViewFitted = false;
+}
+
+void TTurtle::AdoptMeasurements(const TTurtle& measured) {
+  FMinX = measured.FMinX;
+  FMaxX = measured.FMaxX;
+  FMinY = measured.FMinY;
+  FMaxY = measured.FMaxY;
+  FViewFitted = measured.FViewFitted;
+  FViewZoom = measured.FViewZoom;
+  FViewCenterX = measured.FViewCenterX;
+  FViewCenterY = measured.FViewCenterY;
+}
+
+double TTurtle::ViewScale() const { return FViewFitted ? TurtleStep() : TurtleStep() * FViewZoom; }
+
+double TTurtle::ViewCenterX() const {
+  return FViewFitted ? StepX(CanvasWidth() / 2.0) : FViewCenterX;
+}
+
+double TTurtle::ViewCenterY() const {
+  return FViewFitted ? StepY(CanvasHeight() / 2.0) : FViewCenterY;
+}
+
+double TTurtle::PixelX(double x) const {
+  if (FViewFitted) return (x - FMinX) * TurtleStep();
+  return (x - FViewCenterX) * ViewScale() + CanvasWidth() / 2.0;
+}
+
+double TTurtle::PixelY(double y) const {
+  if (FViewFitted) return (y - FMinY) * TurtleStep();
+  return (y - FViewCenterY) * ViewScale() + CanvasHeight() / 2.0;
+}
+
+double TTurtle::StepX(double px) const {
+  const double scale = ViewScale();
+  if (!(scale > 0)) return FMinX;
+  if (FViewFitted) return FMinX + px / scale;
+  return FViewCenterX + (px - CanvasWidth() / 2.0) / scale;
+}
+
+double TTurtle::StepY(double py) const {
+  const double scale = ViewScale();
+  if (!(scale > 0)) return FMinY;
+  if (FViewFitted) return FMinY + py / scale;
+  return FViewCenterY + (py - CanvasHeight() / 2.0) / scale;
+}
+
 std::int32_t TTurtle::GetProgress() const {
   if (FCommandString.empty()) return 100;  // nothing left to do
   return static_cast<std::int32_t>(static_cast<double>(FCommandIndex) /
@@ -213,8 +273,13 @@ void TTurtle::RunPass() {
 
   const int left = FCanvas->Left();
   const int top = FCanvas->Top();
-  const auto mapX = [&](double x, int& px) { return ToPixel((x - FMinX) * FScale, left, px); };
-  const auto mapY = [&](double y, int& py) { return ToPixel((y - FMinY) * FScale, top, py); };
+  const double offsetX = FOffsetX, offsetY = FOffsetY;
+  const auto mapX = [&](double x, int& px) {
+    return ToPixel((x - FMinX) * FScale + offsetX, left, px);
+  };
+  const auto mapY = [&](double y, int& py) {
+    return ToPixel((y - FMinY) * FScale + offsetY, top, py);
+  };
 
   while (p < n && !stackError && !rangeError) {
     std::size_t chunk = std::min<std::size_t>(n - p, platform::PumpCallsLeft() - 1);
@@ -398,10 +463,13 @@ void TTurtle::Draw() {
   FTurtleError = false;
   FStatusText = "OK";
   FLinesDrawn = 0;
-  FScale = TurtleStep();
+  FScale = ViewScale();
+  // The fitted view adds nothing: its pixels are exactly those of the plain scaling.
+  FOffsetX = FViewFitted ? 0.0 : PixelX(FMinX);
+  FOffsetY = FViewFitted ? 0.0 : PixelY(FMinY);
   int px, py;
-  if (!ToPixel((FTurtleX - FMinX) * FScale, FCanvas->Left(), px) ||
-      !ToPixel((FTurtleY - FMinY) * FScale, FCanvas->Top(), py)) {
+  if (!ToPixel((FTurtleX - FMinX) * FScale + FOffsetX, FCanvas->Left(), px) ||
+      !ToPixel((FTurtleY - FMinY) * FScale + FOffsetY, FCanvas->Top(), py)) {
     FTurtleError = true;
     FStatusText = kRangeErrorText;
     FPassDone = true;

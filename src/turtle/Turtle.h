@@ -76,7 +76,8 @@ class TTurtle {
   std::string_view CommandString() const { return FCommandString; }
   // Runs every command without drawing and records the extents of the path.
   void Measure();
-  // Runs every command again and draws the path, scaled to the canvas's current size.
+  // Runs every command again and draws the path, scaled to the canvas's current size through
+  // the view (the fitted one unless SetView chose another).
   void Draw();
   // Percentage of the commands of the pass under way (moves every 100 commands).
   std::int32_t GetProgress() const;
@@ -96,6 +97,33 @@ class TTurtle {
   double MinY() const { return FMinY; }
   double MaxY() const { return FMaxY; }
   double Scale() const { return FScale; }
+
+  // ---- The view ----------------------------------------------------------------------------
+  // The fitted view (the default) puts the measured path into the canvas at TurtleStep()
+  // pixels a step, its corner at the canvas's corner. Another view magnifies that by `zoom`
+  // and puts the path's point (centerX, centerY), in steps, at the canvas's centre; the
+  // measured extents stay as they are. Zoom is held to [kMinZoom, kMaxZoom] and the centre
+  // to some lengths of the path around it, so that every pixel coordinate fits.
+  static constexpr double kMinZoom = 1.0 / 64;
+  static constexpr double kMaxZoom = 4096;
+  void SetView(double zoom, double centerX, double centerY);
+  void FitView() { FViewFitted = true; }
+  // Takes over the measured extents and the view of another turtle: its path can then be
+  // drawn again here, onto another canvas, without measuring it anew.
+  void AdoptMeasurements(const TTurtle& measured);
+  bool ViewFitted() const { return FViewFitted; }
+  // The view's magnification over the fitted scale: 1 in the fitted view.
+  double ViewZoom() const { return FViewFitted ? 1.0 : FViewZoom; }
+  // The path's point at the canvas's centre in the view for the canvas's current size.
+  double ViewCenterX() const;
+  double ViewCenterY() const;
+  // Pixels per step, and the pixel (of the canvas, before truncation) of a path's point, in
+  // the view for the canvas's current size; and the path's point at a pixel.
+  double ViewScale() const;
+  double PixelX(double x) const;
+  double PixelY(double y) const;
+  double StepX(double px) const;
+  double StepY(double py) const;
   std::int32_t CommandIndex() const { return FCommandIndex; }
   // Lines drawn by the last drawing pass.
   std::int64_t LinesDrawn() const { return FLinesDrawn; }
@@ -129,6 +157,10 @@ class TTurtle {
   DoubleStack FRotationStack;
   IntStack FDirectionsStack;
   double FScale = 1.0;
+  double FOffsetX = 0, FOffsetY = 0;  // pixels added after scaling in the drawing pass
+  bool FViewFitted = true;
+  double FViewZoom = 1.0;
+  double FViewCenterX = 0, FViewCenterY = 0;
   DoubleStack FPositionStack;
   IntStack FStateStack;
   std::int64_t FLinesDrawn = 0;

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "cli/Cli.h"
+#include "pictures/PictureSurface.h"
+#include "turtle/Turtle.h"
 
 namespace ramiflor {
 namespace {
@@ -77,6 +79,60 @@ TEST_F(RenderTest, StatsGiveTheMeasuredExtentsAndTheStep) {
   EXPECT_NE(text.find("width=\"300\" height=\"200\""), std::string::npos);
 }
 
+std::string ReadAll(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// --zoom and --center give the turtle window's view: its zoom, and the point at the centre.
+TEST_F(RenderTest, ZoomAndCenterDrawTheWindowsView) {
+  // "FFF" at 300x200 fits at 97 pixels a step; twice that about (1.5, 0.5) puts x = 0 at
+  // (0 - 1.5) * 194 + 150 = -141, and y = 0 at (0 - 0.5) * 194 + 100 = 3.
+  auto r = Render({doc_, "--index", "0", "--size", "300x200", "--zoom", "2", "--center", "1.5,0.5",
+                   "-o", Out("l.svg"), "--stats"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "MinX: 0\nMaxX: 3\nMinY: 0\nMaxY: 1\nTurtleStep: 97\nlines: 3\n"
+            "Zoom: 2\nCenter: 1.5,0.5\n");
+  EXPECT_NE(ReadAll(Out("l.svg")).find("d=\"M-141 3L53 3L247 3L441 3\""), std::string::npos)
+      << ReadAll(Out("l.svg"));
+
+  // The SVG is what a turtle in that view draws, as the window saves it.
+  const struct {
+    std::vector<std::string> view;
+    bool centered;
+    double zoom, x, y;
+  } cases[] = {
+      {{"--zoom", "2.5", "--center", "0.25,-1"}, true, 2.5, 0.25, -1},
+      {{"--zoom", "0.5"}, false, 0.5, 0, 0},
+      {{"--center", "-0.5,1e0"}, true, 1, -0.5, 1},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {doc_,     "--lsystem", "Square",    "--size",
+                                     "120x90", "-o",        Out("v.svg")};
+    args.insert(args.end(), c.view.begin(), c.view.end());
+    r = Render(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    SvgCanvas expected(120, 90);
+    TTurtle turtle(&expected);
+    turtle.SetNrOfDirections(4);
+    turtle.SetCommandString("F-F-F-F");
+    turtle.Measure();
+    turtle.SetView(c.zoom, c.centered ? c.x : turtle.ViewCenterX(),
+                   c.centered ? c.y : turtle.ViewCenterY());
+    turtle.ClearCanvas();
+    turtle.Draw();
+    EXPECT_EQ(ReadAll(Out("v.svg")), expected.Document()) << c.view[1];
+  }
+  // Without either, the fitted picture as before.
+  ASSERT_EQ(Render({doc_, "--index", "1", "--size", "120x90", "-o", Out("f.png")}).status, 0);
+  ASSERT_EQ(
+      Render({doc_, "--index", "1", "--size", "120x90", "--zoom", "3", "-o", Out("z.png")}).status,
+      0);
+  EXPECT_NE(QImage(QString::fromStdString(Out("f.png"))),
+            QImage(QString::fromStdString(Out("z.png"))));
+}
+
 TEST_F(RenderTest, FailuresWriteNothing) {
   const struct {
     std::vector<std::string> args;
@@ -112,6 +168,11 @@ TEST_F(RenderTest, UsageAndFileErrors) {
       {{doc_, "--index", "0", "-o", Out("missing/x.png")},
        "cannot write '" + Out("missing/x.png") + "': No such file or directory"},
       {{doc_, "--index", "0", "--size", "0x0", "-o", Out("x.png")}, "at least 1 pixel"},
+      {{doc_, "--index", "0", "--zoom", "0", "-o", Out("x.png")}, "--zoom must be a number"},
+      {{doc_, "--index", "0", "--zoom", "2x", "-o", Out("x.png")}, "--zoom must be a number"},
+      {{doc_, "--index", "0", "--zoom", "5000", "-o", Out("x.png")}, "--zoom must be a number"},
+      {{doc_, "--index", "0", "--center", "1", "-o", Out("x.png")}, "--center must be X,Y"},
+      {{doc_, "--index", "0", "--center", "1,nan", "-o", Out("x.png")}, "--center must be X,Y"},
       {{doc_, "--index", "0", "--size", "0x5", "-o", Out("x.svg")}, "at least 1 pixel"},
       {{doc_, "--index", "0", "--size", "2000000000x2000000000", "-o", Out("x.png")},
        "at most 268435456 pixels"},
@@ -239,6 +300,8 @@ TEST_F(RenderTest, AllUsageAndFileErrors) {
       {{doc_, "--all", "--index", "0", "-o", Out("d")}, "no --lsystem or --index"},
       {{doc_, "--all", "--lsystem", "Line", "-o", Out("d")}, "no --lsystem or --index"},
       {{doc_, "--all", "-o", Out("d"), "--stats"}, "--stats is for one L-system"},
+      {{doc_, "--all", "-o", Out("d"), "--zoom", "2"}, "--zoom and --center are for one"},
+      {{doc_, "--all", "-o", Out("d"), "--center", "1,2"}, "--zoom and --center are for one"},
       {{doc_, "--all"}, "expected -o DIR"},
       {{doc_, "--all", "-o", Out("d"), "--format", "tiff"}, "--format must be png, bmp"},
       {{doc_, "--all", "-o", Out("d"), "--format", "x.png"}, "--format must be png, bmp"},

@@ -142,7 +142,10 @@ inline int RunUnderMemoryLimit(std::uint64_t headroom, const std::function<int()
   if (std::getenv(kChildMark) != nullptr) {
     std::vector<std::pair<void*, std::size_t>> ballast;
     ballast.reserve(1 << 20);
-    const rlimit limit{AddressSpaceInUse() + headroom, AddressSpaceInUse() + headroom};
+    // Read once: a second reading can come out a page lower, and a soft limit above the
+    // hard one is refused.
+    const rlim_t cap = AddressSpaceInUse() + headroom;
+    const rlimit limit{cap, cap};
     ::setrlimit(RLIMIT_AS, &limit);
     for (const std::size_t block :
          {std::size_t(16) << 20, std::size_t(1) << 20, std::size_t(64) << 10, std::size_t(4) << 10})

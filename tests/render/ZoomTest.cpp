@@ -1,0 +1,377 @@
+// The turtle window's view: zoom, pan, fit, a new size, and what Save and Copy take from it.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QWheelEvent>
+#include <cmath>
+#include <memory>
+
+#include "pictures/PictureSurface.h"
+#include "pictures/PictureWriters.h"
+#include "render/FrmTurtle.h"
+#include "render/RunTestSupport.h"
+#include "support/ScopedEventPump.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestSupport.h"
+
+namespace ramiflor {
+namespace {
+
+// A square with a tail and a branch: not symmetric, so a wrong centre shows.
+const std::string kCommands = "F+F+F+F-FF[+FF]F-F";
+constexpr int kDirections = 4;
+
+// The view a window shows: fitted, or a zoom and the path's point at the centre.
+struct View {
+  bool fitted = true;
+  double zoom = 1, centerX = 0, centerY = 0;
+};
+
+View ViewOf(const TTurtle& turtle) {
+  return {turtle.ViewFitted(), turtle.ViewZoom(), turtle.ViewCenterX(), turtle.ViewCenterY()};
+}
+
+// Draws the commands from scratch in the view onto `canvas` (a surface or an SvgCanvas).
+void DrawView(TCanvas& canvas, const std::string& commands, const View& view) {
+  TTurtle turtle(&canvas);
+  turtle.SetNrOfDirections(static_cast<DirCount>(kDirections));
+  turtle.SetCommandString(commands);
+  turtle.Measure();
+  if (!view.fitted) turtle.SetView(view.zoom, view.centerX, view.centerY);
+  turtle.ClearCanvas();
+  turtle.Draw();
+}
+
+QImage Reference(const std::string& commands, QSize size, const View& view) {
+  PictureSurface surface(size.width(), size.height());
+  DrawView(surface, commands, view);
+  return test::ImageOf(surface).copy();
+}
+
+QSize SizeOf(const TTurtleForm* form) {
+  return {form->Surface().Width(), form->Surface().Height()};
+}
+
+void Wheel(QWidget* widget, QPointF at, int angle, Qt::KeyboardModifiers modifiers) {
+  QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                    modifiers, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(widget, &event);
+}
+
+void Mouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+  QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+}
+
+class ZoomTest : public ::testing::Test {
+ protected:
+  void SetUp() override { owner_ = std::make_unique<QWidget>(); }
+  void TearDown() override {
+    owner_.reset();
+    test::DisposeClosedWindows();
+  }
+  TTurtleForm* Make(const std::string& commands) {
+    auto* form = new TTurtleForm(owner_.get());
+    form->SetTitle("Koch(3)");
+    form->SetExpandedString(commands);
+    form->SetDirections(kDirections);
+    return form;
+  }
+  static bool Idle(TTurtleForm* form, std::uint64_t drawings) {
+    return form->DrawingsStarted() >= drawings && !form->PassRunning() && form->PictureWhole();
+  }
+  TTurtleForm* Shown(const std::string& commands = kCommands) {
+    TTurtleForm* form = Make(commands);
+    EXPECT_TRUE(form->SizeDrawing());
+    form->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Idle(form, 1); }));
+    return form;
+  }
+  // Waits for the drawing a change of view asked for.
+  static bool Redrawn(TTurtleForm* form, std::uint64_t before) {
+    return QTest::qWaitFor([&] { return Idle(form, before + 1); });
+  }
+  // The window shows exactly what a fresh turtle draws from the string in the same view.
+  static void ExpectDrawnAfresh(TTurtleForm* form, const std::string& commands = kCommands) {
+    EXPECT_EQ(test::ImageOf(form->Surface()),
+              Reference(commands, SizeOf(form), ViewOf(*form->Turtle())));
+  }
+
+  test::ScopedSettings settings_;
+  std::unique_ptr<QWidget> owner_;
+};
+
+TEST_F(ZoomTest, TheWheelZoomsAboutThePointerANotchAQuarterAtATime) {
+  TTurtleForm* form = Shown();
+  TTurtle& turtle = *form->Turtle();
+  const double extents[] = {turtle.MinX(), turtle.MaxX(), turtle.MinY(), turtle.MaxY()};
+  const QImage fitted = test::ImageOf(form->Surface()).copy();
+  const struct {
+    int angle;
+    Qt::KeyboardModifiers modifiers;
+    QPointF at;
+    double zoom;  // afterwards
+    const char* title;
+  } cases[] = {
+      {120, Qt::NoModifier, {100, 80}, 1.25, "Koch(3) - 125 %"},
+      {240, Qt::ControlModifier, {300.5, 40}, 1.25 * 1.25 * 1.25, "Koch(3) - 195 %"},
+      {-120, Qt::NoModifier, {20, 200}, 1.25 * 1.25, "Koch(3) - 156 %"},
+  };
+  for (const auto& c : cases) {
+    const double x = turtle.StepX(c.at.x()), y = turtle.StepY(c.at.y());
+    const std::uint64_t before = form->DrawingsStarted();
+    Wheel(form->TurtleImage, c.at, c.angle, c.modifiers);
+    ASSERT_TRUE(Redrawn(form, before)) << c.angle;
+    EXPECT_DOUBLE_EQ(form->Zoom(), c.zoom);
+    EXPECT_FALSE(form->ViewFitted());
+    EXPECT_EQ(form->windowTitle(), c.title);
+    // The point under the pointer stays there.
+    EXPECT_NEAR(turtle.PixelX(x), c.at.x(), 1e-6) << c.angle;
+    EXPECT_NEAR(turtle.PixelY(y), c.at.y(), 1e-6) << c.angle;
+    ExpectDrawnAfresh(form);
+    EXPECT_EQ(turtle.LinesDrawn(), 10) << "every line of the string, drawn again";
+    EXPECT_NE(test::ImageOf(form->Surface()), fitted);
+  }
+  const double after[] = {turtle.MinX(), turtle.MaxX(), turtle.MinY(), turtle.MaxY()};
+  EXPECT_TRUE(std::equal(std::begin(extents), std::end(extents), std::begin(after)))
+      << "the measured extents stay";
+}
+
+TEST_F(ZoomTest, KeysZoomAboutTheCentreAndZeroOrADoubleClickFitsPixelForPixel) {
+  TTurtleForm* form = Shown();
+  const QImage fitted = test::ImageOf(form->Surface()).copy();
+  TTurtle& turtle = *form->Turtle();
+  const QPointF centre(SizeOf(form).width() / 2.0, SizeOf(form).height() / 2.0);
+  const double cx = turtle.StepX(centre.x()), cy = turtle.StepY(centre.y());
+  const std::function<void()> fits[] = {
+      [&] { QTest::keyClick(form, Qt::Key_0); },
+      [&] {
+        Mouse(form->TurtleImage, QEvent::MouseButtonDblClick, {50, 50}, Qt::LeftButton);
+      },
+  };
+  for (const auto& fit : fits) {
+    std::uint64_t before = form->DrawingsStarted();
+    QTest::keyClick(form, Qt::Key_Plus);
+    ASSERT_TRUE(Redrawn(form, before));
+    before = form->DrawingsStarted();
+    QTest::keyClick(form, Qt::Key_Plus, Qt::ShiftModifier);
+    ASSERT_TRUE(Redrawn(form, before));
+    before = form->DrawingsStarted();
+    QTest::keyClick(form, Qt::Key_Minus);
+    ASSERT_TRUE(Redrawn(form, before));
+    EXPECT_DOUBLE_EQ(form->Zoom(), 1.25);
+    EXPECT_NEAR(turtle.ViewCenterX(), cx, 1e-9);
+    EXPECT_NEAR(turtle.ViewCenterY(), cy, 1e-9);
+    ExpectDrawnAfresh(form);
+
+    before = form->DrawingsStarted();
+    fit();
+    ASSERT_TRUE(Redrawn(form, before));
+    EXPECT_TRUE(form->ViewFitted());
+    EXPECT_EQ(form->Zoom(), 1.0);
+    EXPECT_EQ(form->windowTitle(), "Koch(3)");
+    EXPECT_TRUE(form->TurtleImage->toolTip().isEmpty());
+    EXPECT_EQ(test::ImageOf(form->Surface()), fitted);
+  }
+  // In the fitted view, fitting again draws nothing.
+  const std::uint64_t drawings = form->DrawingsStarted();
+  QTest::keyClick(form, Qt::Key_0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form->DrawingsStarted(), drawings);
+}
+
+TEST_F(ZoomTest, DraggingPansByThePixelsMovedAndAResizeKeepsZoomAndCentre) {
+  TTurtleForm* form = Shown();
+  TTurtle& turtle = *form->Turtle();
+  std::uint64_t before = form->DrawingsStarted();
+  form->ZoomAboutCentre(2);
+  ASSERT_TRUE(Redrawn(form, before));
+
+  const QPointF from(100, 100), to(130, 80);
+  const double x = turtle.StepX(from.x()), y = turtle.StepY(from.y());
+  before = form->DrawingsStarted();
+  Mouse(form->TurtleImage, QEvent::MouseButtonPress, from, Qt::LeftButton);
+  Mouse(form->TurtleImage, QEvent::MouseMove, {115, 90}, Qt::LeftButton);
+  Mouse(form->TurtleImage, QEvent::MouseMove, to, Qt::LeftButton);
+  Mouse(form->TurtleImage, QEvent::MouseButtonRelease, to, Qt::NoButton);
+  ASSERT_TRUE(Redrawn(form, before));
+  EXPECT_NEAR(turtle.PixelX(x), to.x(), 1e-6);
+  EXPECT_NEAR(turtle.PixelY(y), to.y(), 1e-6);
+  EXPECT_DOUBLE_EQ(form->Zoom(), 2);
+  ExpectDrawnAfresh(form);
+  // A move without the button pans nothing.
+  const View panned = ViewOf(turtle);
+  Mouse(form->TurtleImage, QEvent::MouseMove, {10, 10}, Qt::NoButton);
+  EXPECT_EQ(turtle.ViewCenterX(), panned.centerX);
+
+  before = form->DrawingsStarted();
+  form->resize(form->width() + 90, form->height() + 60);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return SizeOf(form) == form->TurtleImage->size() && Idle(form, before + 1); }));
+  EXPECT_DOUBLE_EQ(form->Zoom(), 2);
+  EXPECT_EQ(turtle.ViewCenterX(), panned.centerX);
+  EXPECT_EQ(turtle.ViewCenterY(), panned.centerY);
+  EXPECT_EQ(form->windowTitle(), "Koch(3) - 200 %");
+  // The tool tip names the view for ramiflor-cli render, to the last digit.
+  const QStringList options = form->TurtleImage->toolTip().split(' ');
+  ASSERT_EQ(options.size(), 4) << form->TurtleImage->toolTip().toStdString();
+  EXPECT_EQ(options[0], "--zoom");
+  EXPECT_EQ(options[1].toDouble(), 2);
+  EXPECT_EQ(options[2], "--center");
+  EXPECT_EQ(options[3].section(',', 0, 0).toDouble(), panned.centerX);
+  EXPECT_EQ(options[3].section(',', 1, 1).toDouble(), panned.centerY);
+  ExpectDrawnAfresh(form);
+}
+
+TEST_F(ZoomTest, AZoomDuringAPassStopsItAndDrawsTheNewView) {
+  const std::string commands = [] {
+    std::string s;
+    for (int i = 0; i < 100000; ++i) s += "F+";
+    return s;
+  }();
+  TTurtleForm* form = Make(commands);
+  ASSERT_TRUE(form->SizeDrawing());
+  std::vector<std::int64_t> linesAtEnd;
+  QObject::connect(form, &TTurtleForm::drawingEnded, form,
+                   [&] { linesAtEnd.push_back(form->Turtle()->LinesDrawn()); });
+  test::ScopedEventPump pump(
+      [&](int n) {
+        if (form->DrawingsStarted() == 1 && n == 20) form->ZoomAt(3, 40, 40);
+      },
+      64);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(form, 2); }, 20000));
+  EXPECT_EQ(form->DrawingsStarted(), 2u);
+  ASSERT_EQ(linesAtEnd.size(), 2u);
+  EXPECT_LT(linesAtEnd[0], 100000) << "the first pass stopped early";
+  EXPECT_EQ(linesAtEnd[1], 100000);
+  EXPECT_DOUBLE_EQ(form->Zoom(), 3);
+  ExpectDrawnAfresh(form, commands);
+}
+
+// ---- Save and Copy take the view shown -------------------------------------------------------
+
+class ZoomSaveTest : public ZoomTest {
+ protected:
+  void SetUp() override {
+    ZoomTest::SetUp();
+    folder_ =
+        QDir::toNativeSeparators(test::ScratchFolder() + "/" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    QDir(folder_).removeRecursively();
+    QDir().mkpath(folder_);
+  }
+  QString Path(const QString& name) const { return folder_ + QDir::separator() + name; }
+  QString folder_;
+};
+
+TEST_F(ZoomSaveTest, PngAndSvgHoldTheViewShownUnderTheNameTheExtensionRuleGives) {
+  EXPECT_EQ(QString(PictureSaveFilter).count('|'), 2 * PictureSaveFilterCount - 1);
+  EXPECT_TRUE(QString(PictureSaveFilter).endsWith("|PNG (*.png)|*.png|SVG (*.svg)|*.svg"));
+  TTurtleForm* form = Shown();
+  for (const bool zoomed : {false, true}) {
+    if (zoomed) {
+      const std::uint64_t before = form->DrawingsStarted();
+      form->ZoomAt(2.5, 60, 70);
+      ASSERT_TRUE(Redrawn(form, before));
+    }
+    const QImage shown = test::ImageOf(form->Surface()).copy();
+    const QString stem = zoomed ? "zoomed" : "fitted";
+    const struct {
+      QString chosen;
+      int filterIndex;
+      QString written;
+    } cases[] = {
+        {stem, 4, stem + ".png"},
+        {stem + ".SVG", 5, stem + ".SVG"},
+        {stem + ".png", 5, stem + ".png.svg"},
+    };
+    for (const auto& c : cases) {
+      test::ScriptedDialogs dialogs;
+      dialogs.ChooseFile(Path(c.chosen), c.filterIndex);
+      form->buttonSaveClick();
+      EXPECT_EQ(form->SaveFilterIndex(), c.filterIndex);
+      QFile file(Path(c.written));
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.written.toStdString();
+      const QByteArray bytes = file.readAll();
+      if (c.filterIndex == 4) {
+        QImage read;
+        ASSERT_TRUE(read.loadFromData(bytes, "PNG"));
+        EXPECT_EQ(read.convertToFormat(QImage::Format_Grayscale8), shown) << zoomed;
+      } else {
+        SvgCanvas expected(shown.width(), shown.height());
+        DrawView(expected, kCommands, ViewOf(*form->Turtle()));
+        EXPECT_EQ(bytes.toStdString(), expected.Document()) << zoomed;
+      }
+    }
+  }
+  // The overwrite question covers the new types too.
+  test::ScriptedDialogs dialogs;
+  dialogs.ChooseFile(Path("zoomed.SVG"), 5).No();
+  form->buttonSaveClick();
+  EXPECT_EQ(dialogs.Texts(platform::DialogKind::YesNo).size(), 1);
+}
+
+TEST_F(ZoomTest, CopyPutsThePictureShownOnTheClipboard) {
+  TTurtleForm* form = Shown();
+  EXPECT_EQ(form->Copy1->shortcut(), QKeySequence(QKeySequence::Copy));
+  EXPECT_TRUE(form->TurtleImage->actions().contains(form->Copy1));
+  EXPECT_EQ(form->TurtleImage->contextMenuPolicy(), Qt::ActionsContextMenu);
+  const std::uint64_t before = form->DrawingsStarted();
+  form->ZoomAt(1.5, 10, 10);
+  ASSERT_TRUE(Redrawn(form, before));
+  const QImage shown = test::ImageOf(form->Surface()).copy();
+  const std::function<void()> copies[] = {
+      [&] { form->Copy1->trigger(); },
+      [&] { form->CopyPicture(); },
+  };
+  for (const auto& copy : copies) {
+    QApplication::clipboard()->clear();
+    copy();
+    EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_Grayscale8), shown);
+  }
+}
+
+// ---- The turtle's view ----------------------------------------------------------------------
+
+TEST(TurtleViewTest, TheFittedViewIsThePlainScalingAndAViewMapsBothWays) {
+  PictureSurface surface(300, 200);
+  TTurtle turtle(&surface);
+  turtle.SetNrOfDirections(4);
+  turtle.SetCommandString(kCommands);
+  turtle.Measure();
+  EXPECT_TRUE(turtle.ViewFitted());
+  EXPECT_EQ(turtle.ViewScale(), turtle.TurtleStep());
+  EXPECT_EQ(turtle.PixelX(turtle.MinX()), 0);
+  EXPECT_EQ(turtle.PixelY(turtle.MinY()), 0);
+
+  turtle.SetView(2, 1.5, 0.5);
+  EXPECT_EQ(turtle.ViewScale(), 2 * turtle.TurtleStep());
+  EXPECT_DOUBLE_EQ(turtle.PixelX(1.5), 150);
+  EXPECT_DOUBLE_EQ(turtle.PixelY(0.5), 100);
+  for (const double px : {0.0, 33.3, 299.0}) EXPECT_NEAR(turtle.PixelX(turtle.StepX(px)), px, 1e-9);
+
+  // Out of reach values are held: the zoom to its range, the centre near the path.
+  turtle.SetView(1e9, 1e12, -1e12);
+  EXPECT_EQ(turtle.ViewZoom(), TTurtle::kMaxZoom);
+  EXPECT_LT(turtle.ViewCenterX(), 1e3);
+  EXPECT_GT(turtle.ViewCenterY(), -1e3);
+  turtle.ClearCanvas();
+  turtle.Draw();
+  EXPECT_FALSE(turtle.TurtleError()) << turtle.StatusText();
+  turtle.SetView(0, 0, 0);
+  EXPECT_EQ(turtle.ViewZoom(), TTurtle::kMinZoom);
+  turtle.FitView();
+  EXPECT_EQ(turtle.ViewZoom(), 1);
+}
+
+}  // namespace
+}  // namespace ramiflor
