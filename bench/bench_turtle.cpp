@@ -147,6 +147,31 @@ BENCHMARK_TEMPLATE(BM_WorstCase, PixelByPixelSurface)
     ->Args({2500, 1800})
     ->Unit(benchmark::kMillisecond);
 
+// One zoom step against a fitted drawing of the same string, side by side: the Koch curve at
+// the 10,000,000-character limit drawn fitted, then at 1.25^n about the middle of the
+// drawing. Lines far outside the view must cost next to nothing.
+void BM_DrawZoomed(benchmark::State& state) {
+  static const System koch{"KochAtLimit", 6, {"K {", "Dirs 6", "Axiom F", "F=F+F--F+F", "}"}, 12};
+  PictureSurface surface(1024, 768);
+  TTurtle turtle(&surface);
+  turtle.SetNrOfDirections(6);
+  turtle.SetCommandString(Expanded(koch));
+  turtle.Measure();
+  const int notches = static_cast<int>(state.range(0));
+  if (notches > 0) {
+    double zoom = 1;
+    for (int i = 0; i < notches; ++i) zoom *= 1.25;
+    turtle.SetView(zoom, (turtle.MinX() + turtle.MaxX()) / 2, (turtle.MinY() + turtle.MaxY()) / 2);
+  }
+  for (auto _ : state) {
+    turtle.ClearCanvas();
+    turtle.Draw();
+    benchmark::DoNotOptimize(surface.Pixels());
+  }
+  state.counters["lines"] = static_cast<double>(turtle.LinesDrawn());
+}
+BENCHMARK(BM_DrawZoomed)->Arg(0)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
+
 const int kRegistered = [] {
   for (const auto& s : kSystems) {
     benchmark::RegisterBenchmark((std::string("Measure/") + s.name).c_str(), BM_Measure, s)
