@@ -6,28 +6,15 @@
 #include <regex>
 #include <sstream>
 
-#include "cli/Cli.h"
+#include "cli/CliSupport.h"
 
 namespace ramiflor {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Result RunCli(std::vector<std::string> args, const std::string& input = {}) {
-  args.insert(args.begin(), "ramiflor-cli");
-  std::vector<const char*> argv;
-  for (const auto& a : args) argv.push_back(a.c_str());
-  std::istringstream in(input);
-  std::ostringstream out, err;
-  const int status = cli::Run(static_cast<int>(argv.size()), argv.data(), in, out, err);
-  return {status, out.str(), err.str()};
-}
+using Result = test::CliResult;
+using test::RunCli;
 
 // A scratch folder of the test's own, removed afterwards.
 class CliTest : public ::testing::Test {

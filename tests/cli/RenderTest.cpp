@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/Cli.h"
+#include "cli/CliSupport.h"
 #include "pictures/PictureSurface.h"
 #include "turtle/Turtle.h"
 
@@ -15,19 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status;
-  std::string out, err;
-};
+using Result = test::CliResult;
 
 Result Render(std::vector<std::string> args, cli::Terminals terminals = {}) {
-  args.insert(args.begin(), {"ramiflor-cli", "render"});
-  std::vector<const char*> argv;
-  for (const auto& a : args) argv.push_back(a.c_str());
-  std::istringstream in;
-  std::ostringstream out, err;
-  const int status = cli::Run(static_cast<int>(argv.size()), argv.data(), in, out, err, terminals);
-  return {status, out.str(), err.str()};
+  args.insert(args.begin(), "render");
+  return test::RunCli(std::move(args), {}, terminals);
 }
 
 std::vector<std::string> Lines(const std::string& text) {

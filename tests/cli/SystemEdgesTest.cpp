@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/Cli.h"
+#include "cli/CliSupport.h"
 #include "support/ScratchDir.h"
 #include "support/SystemLimits.h"
 
@@ -21,19 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status;
-  std::string out, err;
-};
+using Result = test::CliResult;
 
 Result Cli(std::vector<std::string> args, cli::Terminals terminals = {}) {
-  args.insert(args.begin(), "ramiflor-cli");
-  std::vector<const char*> argv;
-  for (const auto& a : args) argv.push_back(a.c_str());
-  std::istringstream in;
-  std::ostringstream out, err;
-  const int status = cli::Run(static_cast<int>(argv.size()), argv.data(), in, out, err, terminals);
-  return {status, out.str(), err.str()};
+  return test::RunCli(std::move(args), {}, terminals);
 }
 
 class SystemEdgesTest : public ::testing::Test {

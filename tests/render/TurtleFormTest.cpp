@@ -460,11 +460,7 @@ class TurtleFormSaveTest : public TurtleFormTest {
  protected:
   void SetUp() override {
     TurtleFormTest::SetUp();
-    folder_ =
-        QDir::toNativeSeparators(test::ScratchFolder() + "/" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    QDir(folder_).removeRecursively();
-    QDir().mkpath(folder_);
+    folder_ = test::FreshTestFolder();
   }
   QString Path(const QString& name) const { return folder_ + QDir::separator() + name; }
   QString folder_;

@@ -30,10 +30,7 @@ using platform::DialogKind;
 class OpeningFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = QDir::cleanPath(test::ScratchFolder() + "/opening-" +
-                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    QDir(folder_).removeRecursively();
-    QDir().mkpath(folder_);
+    folder_ = test::FreshTestFolder("opening-");
     originalKey_ = ApplicationKey();
     SetApplicationKey("\\Software\\RamiflorTests\\OpeningFiles\\");
     platform::TRegistry().DeleteKey(ApplicationKey());

@@ -16,6 +16,15 @@ QTemporaryDir* gScratch = nullptr;
 
 namespace ramiflor::test {
 QString ScratchFolder() { return gScratch->path(); }
+
+QString FreshTestFolder(const QString& prefix) {
+  const QString folder =
+      ScratchFolder() + "/" + prefix +
+      QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  QDir(folder).removeRecursively();
+  QDir().mkpath(folder);
+  return QDir::toNativeSeparators(folder);
+}
 }  // namespace ramiflor::test
 
 int main(int argc, char** argv) {

@@ -10,6 +10,10 @@ namespace ramiflor::test {
 // The scratch folder of this test run (settings and files of the tests live below it).
 QString ScratchFolder();
 
+// An empty folder of the running test's own below the scratch folder: prefix followed by the
+// test's name, in the system's separators.
+QString FreshTestFolder(const QString& prefix = {});
+
 }  // namespace ramiflor::test
 
 // Readable failure messages for Qt strings.
