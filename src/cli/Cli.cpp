@@ -79,7 +79,7 @@ const char* const kRenderHelp =
     "of the picture's tighter side, then writes OUT by its extension:\n"
     "  .bmp  Windows bitmap, 1 bit per pixel     .gif  GIF\n"
     "  .jpg  JPEG, quality 90, baseline          .png  PNG\n"
-    "  .svg  the same lines as a vector path, same scale and placement\n"
+    "  .svg  the same lines as vector paths, same scale and placement\n"
     "\n"
     "  --lsystem NAME, --index K, --iterations N   as for expand\n"
     "  --size WxH           picture size in pixels (default 1024x768)\n"

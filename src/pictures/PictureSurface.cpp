@@ -1,6 +1,7 @@
 #include "pictures/PictureSurface.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -215,36 +216,145 @@ void PictureSurface::DrawClipped(int x0, int y0, int x1, int y1) {
   }
 }
 
+namespace {
+
+// Lines are kept as far as this many pixels beyond the picture's edges, so that their ends and
+// corners there look as on the picture; what lies farther out is cut off.
+constexpr double kSvgMargin = 16;
+
+// Cuts the line (x0, y0)-(x1, y1) to the rectangle [left, right] x [top, bottom] (Liang and
+// Barsky): false when no part of it lies inside; otherwise t0 and t1 are the parts of the
+// line, from 0 to 1, where the kept piece begins and ends.
+bool ClipLine(double x0, double y0, double x1, double y1, double left, double top, double right,
+              double bottom, double& t0, double& t1) {
+  const double dx = x1 - x0, dy = y1 - y0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
+  t0 = 0;
+  t1 = 1;
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void SvgCanvas::MoveTo(int x, int y) {
+  // A move onto the pen's own pixel leaves the run whole.
+  if (x == FPenX && y == FPenY) return;
+  EndRun();
   FPenX = x;
   FPenY = y;
-  FPenMoved = true;
+}
+
+void SvgCanvas::FillWhite() {
+  FInRun = false;
+  FRun.clear();
+  FPaths.clear();
+}
+
+void SvgCanvas::AppendPoint(char command, long long x, long long y) {
+  FRun += command;
+  FRun += std::to_string(x);
+  FRun += ' ';
+  FRun += std::to_string(y);
 }
 
 void SvgCanvas::LineTo(int x, int y) {
-  if (FPenMoved) {
-    FPath += 'M' + std::to_string(FPenX) + ' ' + std::to_string(FPenY);
-    FPenMoved = false;
-  }
-  FPath += 'L' + std::to_string(x) + ' ' + std::to_string(y);
+  long long x0 = FPenX, y0 = FPenY, x1 = x, y1 = y;
   FPenX = x;
   FPenY = y;
+  // A line onto its own pixel draws nothing on the picture.
+  if (x0 == x1 && y0 == y1) return;
+
+  const double left = -kSvgMargin, top = -kSvgMargin;
+  const double right = FWidth - 1 + kSvgMargin, bottom = FHeight - 1 + kSvgMargin;
+  const bool inside = x0 >= left && x0 <= right && y0 >= top && y0 <= bottom && x1 >= left &&
+                      x1 <= right && y1 >= top && y1 <= bottom;
+  bool cutAtEnd = false;
+  if (!inside) {
+    double t0, t1;
+    if (!ClipLine(double(x0), double(y0), double(x1), double(y1), left, top, right, bottom, t0,
+                  t1)) {
+      EndRun();
+      return;
+    }
+    const double dx = double(x1 - x0), dy = double(y1 - y0);
+    const long long cx0 = std::llround(double(x0) + t0 * dx),
+                    cy0 = std::llround(double(y0) + t0 * dy);
+    const long long cx1 = std::llround(double(x0) + t1 * dx),
+                    cy1 = std::llround(double(y0) + t1 * dy);
+    if (t0 > 0) EndRun();  // the line comes in from outside: a new run
+    cutAtEnd = t1 < 1;
+    x0 = cx0;
+    y0 = cy0;
+    x1 = cx1;
+    y1 = cy1;
+    if (x0 == x1 && y0 == y1) {
+      if (cutAtEnd) EndRun();
+      return;
+    }
+  }
+
+  if (!FInRun) {
+    FInRun = true;
+    AppendPoint('M', x0, y0);
+  } else {
+    // Going on in the same direction: the held line grows.
+    const long long ax = FToX - FFromX, ay = FToY - FFromY, bx = x1 - x0, by = y1 - y0;
+    if (ax * by == ay * bx && ax * bx + ay * by > 0) {
+      FToX = x1;
+      FToY = y1;
+      if (cutAtEnd) EndRun();
+      return;
+    }
+    AppendPoint('L', FToX, FToY);
+  }
+  FFromX = x0;
+  FFromY = y0;
+  FToX = x1;
+  FToY = y1;
+  if (cutAtEnd) EndRun();  // the line leaves the picture: the run ends there
+}
+
+void SvgCanvas::EndRun() {
+  if (!FInRun) return;
+  AppendPoint('L', FToX, FToY);
+  FPaths += "<path d=\"";
+  FPaths += FRun;
+  FPaths += "\"/>\n";
+  FRun.clear();
+  FInRun = false;
 }
 
 std::string SvgCanvas::Document() const {
   const std::string w = std::to_string(FWidth), h = std::to_string(FHeight);
   std::string svg;
-  svg.reserve(FPath.size() + 400);
+  svg.reserve(FPaths.size() + FRun.size() + 500);
   svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
          "\" viewBox=\"0 0 " + w + ' ' + h + "\">\n";
-  svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+  svg += "<rect width=\"" + w + "\" height=\"" + h + "\" fill=\"white\" stroke=\"none\"/>\n";
   // Pixel centres, so that the lines land where the picture's pixels are.
   svg +=
-      "<path transform=\"translate(0.5 0.5)\" fill=\"none\" stroke=\"black\" "
-      "stroke-width=\"1\" stroke-linecap=\"square\" stroke-linejoin=\"miter\" d=\"";
-  svg += FPath;
-  svg += "\"/>\n</svg>\n";
+      "<g transform=\"translate(0.5 0.5)\" fill=\"none\" stroke=\"black\" stroke-width=\"1\" "
+      "stroke-linecap=\"square\" stroke-linejoin=\"miter\">\n";
+  svg += FPaths;
+  if (FInRun) {
+    // The run under way ends with the picture.
+    svg += "<path d=\"" + FRun + 'L' + std::to_string(FToX) + ' ' + std::to_string(FToY) + "\"/>\n";
+  }
+  svg += "</g>\n</svg>\n";
   return svg;
 }
 

@@ -49,8 +49,11 @@ class PictureSurface final : public TCanvas {
   std::uint64_t FChanges = 0;
 };
 
-// Records the path the turtle draws as SVG path data, in the pixels of a canvas of the given
-// size: the same scale and placement as a picture surface of that size.
+// Records the lines the turtle draws as SVG paths, in the pixels of a canvas of the given size:
+// the same scale and placement as a picture surface of that size. Each run of connected lines
+// becomes one path. What the picture would not show is left out: a line back onto its own
+// pixel, and the parts of lines beyond the picture's edges; a line that goes on in the same
+// direction lengthens the one before.
 class SvgCanvas final : public TCanvas {
  public:
   SvgCanvas(int width, int height) : FWidth(width), FHeight(height) {}
@@ -58,15 +61,21 @@ class SvgCanvas final : public TCanvas {
   int Height() const override { return FHeight; }
   void MoveTo(int x, int y) override;
   void LineTo(int x, int y) override;
-  void FillWhite() override { FPath.clear(); }
+  void FillWhite() override;
   // The whole SVG document.
   std::string Document() const;
 
  private:
+  // Ends the run under way: its last line goes into the path data.
+  void EndRun();
+  void AppendPoint(char command, long long x, long long y);
   int FWidth, FHeight;
-  int FPenX = 0, FPenY = 0;
-  bool FPenMoved = true;
-  std::string FPath;
+  long long FPenX = 0, FPenY = 0;
+  bool FInRun = false;  // a run has begun: its "M" and all lines but the last are written
+  // The last line of the run, held back while the next one may lengthen it.
+  long long FFromX = 0, FFromY = 0, FToX = 0, FToY = 0;
+  std::string FPaths;  // the finished runs, one <path> element each
+  std::string FRun;    // the path data of the run under way
 };
 
 }  // namespace ramiflor

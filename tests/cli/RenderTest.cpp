@@ -67,7 +67,8 @@ TEST_F(RenderTest, StatsGiveTheMeasuredExtentsAndTheStep) {
   EXPECT_EQ(r.out, "MinX: 0\nMaxX: 3\nMinY: 0\nMaxY: 1\nTurtleStep: 97\nlines: 3\n");
   std::ifstream svg(Out("l.svg"));
   const std::string text{std::istreambuf_iterator<char>(svg), {}};
-  EXPECT_NE(text.find("d=\"M0 0L97 0L194 0L291 0\""), std::string::npos) << text;
+  // Three steps in one direction are one line.
+  EXPECT_NE(text.find("<path d=\"M0 0L291 0\"/>"), std::string::npos) << text;
   EXPECT_NE(text.find("width=\"300\" height=\"200\""), std::string::npos);
 }
 
@@ -79,14 +80,15 @@ std::string ReadAll(const std::string& file) {
 // --zoom and --center give the turtle window's view: its zoom, and the point at the centre.
 TEST_F(RenderTest, ZoomAndCenterDrawTheWindowsView) {
   // "FFF" at 300x200 fits at 97 pixels a step; twice that about (1.5, 0.5) puts x = 0 at
-  // (0 - 1.5) * 194 + 150 = -141, and y = 0 at (0 - 0.5) * 194 + 100 = 3.
+  // (0 - 1.5) * 194 + 150 = -141, and y = 0 at (0 - 0.5) * 194 + 100 = 3; x = 3 at 441. The
+  // SVG keeps 16 pixels beyond the picture's edges.
   auto r = Render({doc_, "--index", "0", "--size", "300x200", "--zoom", "2", "--center", "1.5,0.5",
                    "-o", Out("l.svg"), "--stats"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "MinX: 0\nMaxX: 3\nMinY: 0\nMaxY: 1\nTurtleStep: 97\nlines: 3\n"
             "Zoom: 2\nCenter: 1.5,0.5\n");
-  EXPECT_NE(ReadAll(Out("l.svg")).find("d=\"M-141 3L53 3L247 3L441 3\""), std::string::npos)
+  EXPECT_NE(ReadAll(Out("l.svg")).find("<path d=\"M-16 3L315 3\"/>"), std::string::npos)
       << ReadAll(Out("l.svg"));
 
   // The SVG is what a turtle in that view draws, as the window saves it.

@@ -5,6 +5,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
 #include <algorithm>
 #include <cstring>
 #include <random>
@@ -250,6 +252,150 @@ TEST(PictureSurface, BufferRowsAreAlignedGreyBytes) {
     EXPECT_EQ(BlackPixels(s), width);
     EXPECT_TRUE(s.Resize(width + 1, 2));
     EXPECT_EQ(BlackPixels(s), 0) << "a resized surface is white again";
+  }
+}
+
+// The path elements of an SVG document, in order.
+std::vector<std::string> SvgPaths(const std::string& svg) {
+  std::vector<std::string> paths;
+  for (std::size_t at = svg.find("<path d=\""); at != std::string::npos;
+       at = svg.find("<path d=\"", at + 1)) {
+    const std::size_t from = at + 9;
+    paths.push_back(svg.substr(from, svg.find('"', from) - from));
+  }
+  return paths;
+}
+
+// A run of connected lines is one path; what the picture would not show stays out of it.
+TEST(SvgCanvas, RunsBecomePathsAndUnseenLinesStayOut) {
+  struct Pen {
+    char op;  // 'M' move, 'L' line
+    int x, y;
+  };
+  const struct {
+    const char* what;
+    std::vector<Pen> pens;
+    std::vector<std::string> paths;
+  } cases[] = {
+      {"a move begins a new run",
+       {{'L', 5, 0}, {'L', 5, 5}, {'M', 9, 9}, {'L', 9, 2}},
+       {"M0 0L5 0L5 5", "M9 9L9 2"}},
+      {"a move onto the pen's pixel keeps the run",
+       {{'M', 3, 3}, {'L', 6, 3}, {'M', 6, 3}, {'L', 6, 8}},
+       {"M3 3L6 3L6 8"}},
+      {"lines onto their own pixel draw nothing",
+       {{'L', 0, 0}, {'L', 4, 4}, {'L', 4, 4}, {'L', 4, 7}, {'M', 8, 8}, {'L', 8, 8}},
+       {"M0 0L4 4L4 7"}},
+      {"a line going on the same way lengthens the last",
+       {{'L', 2, 1}, {'L', 4, 2}, {'L', 8, 4}, {'L', 8, 9}, {'L', 8, 12}},
+       {"M0 0L8 4L8 12"}},
+      {"turning back is a new line", {{'M', 5, 5}, {'L', 9, 5}, {'L', 2, 5}}, {"M5 5L9 5L2 5"}},
+      // The picture is 40 x 30; lines are kept 16 pixels beyond it.
+      {"a line wholly outside is left out, and the run breaks there",
+       {{'M', 10, 10}, {'L', 10, -100}, {'L', 30, -100}, {'L', 30, 10}},
+       {"M10 10L10 -16", "M30 -16L30 10"}},
+      {"a line crossing the whole picture keeps its part in it",
+       {{'M', -1000, 15}, {'L', 1000, 15}},
+       {"M-16 15L55 15"}},
+      {"a slanting line is cut where it crosses the edge",
+       {{'M', 20, 10}, {'L', 2020, 1010}},
+       {"M20 10L55 28"}},
+      {"lines at the ends of the int range",
+       {{'M', -2147483647, 5}, {'L', 2147483647, 5}},
+       {"M-16 5L55 5"}},
+  };
+  for (const auto& c : cases) {
+    SvgCanvas svg(40, 30);
+    for (const Pen& pen : c.pens) {
+      if (pen.op == 'M')
+        svg.MoveTo(pen.x, pen.y);
+      else
+        svg.LineTo(pen.x, pen.y);
+    }
+    EXPECT_EQ(SvgPaths(svg.Document()), c.paths) << c.what;
+  }
+  SvgCanvas svg(40, 30);
+  svg.LineTo(7, 7);
+  svg.FillWhite();
+  EXPECT_TRUE(SvgPaths(svg.Document()).empty());
+}
+
+// The SVG drawn by a renderer that is not ours lies on the picture's lines: every black pixel
+// of the one within a pixel of a black pixel of the other, fitted, zoomed in with lines running
+// out of the picture and back, and with branches.
+TEST(SvgCanvas, AnotherRenderersPictureMatchesOursWithinAPixel) {
+  const QString renderer = QStandardPaths::findExecutable("rsvg-convert");
+  if (renderer.isEmpty()) GTEST_SKIP() << "rsvg-convert is not installed";
+  std::string koch = "F";
+  for (int i = 0; i < 5; ++i) {
+    std::string next;
+    for (const char c : koch) next += c == 'F' ? std::string("F+F--F+F") : std::string(1, c);
+    koch = next;
+  }
+  const struct {
+    const char* what;
+    std::string commands;
+    int directions;
+    double zoom;  // 0: fitted
+  } cases[] = {
+      {"Koch curve, fitted", koch, 6, 0},
+      {"Koch curve, zoomed in", koch, 6, 5.96},
+      {"a branching plant, zoomed in", "F[+F[-F]F][-FF[+F]]F[+F]F[-F[+FF]]", 9, 2.5},
+  };
+  const QString folder = test::FreshTestFolder("svg");
+  for (const auto& c : cases) {
+    PictureSurface surface(230, 170);
+    SvgCanvas svg(230, 170);
+    for (TCanvas* canvas : {static_cast<TCanvas*>(&surface), static_cast<TCanvas*>(&svg)}) {
+      TTurtle turtle(canvas);
+      turtle.SetNrOfDirections(static_cast<DirCount>(c.directions));
+      turtle.SetCommandString(c.commands);
+      turtle.Measure();
+      if (c.zoom > 0)
+        turtle.SetView(c.zoom, turtle.MinX() + (turtle.MaxX() - turtle.MinX()) * 0.3,
+                       turtle.MinY() + (turtle.MaxY() - turtle.MinY()) * 0.6);
+      turtle.ClearCanvas();
+      turtle.Draw();
+      ASSERT_FALSE(turtle.TurtleError()) << c.what;
+    }
+    const QString svgFile = folder + "/view.svg", pngFile = folder + "/view.png";
+    {
+      QFile out(svgFile);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      const std::string document = svg.Document();
+      out.write(document.data(), static_cast<qint64>(document.size()));
+    }
+    QProcess convert;
+    convert.start(renderer, {"-b", "white", "-o", pngFile, svgFile});
+    ASSERT_TRUE(convert.waitForFinished(30000)) << c.what;
+    ASSERT_EQ(convert.exitCode(), 0) << c.what << ": " << convert.readAllStandardError().data();
+    const QImage theirs = QImage(pngFile).convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_EQ(theirs.size(), QSize(230, 170)) << c.what;
+    const QImage ours = test::ImageOf(surface);
+    // Their lines are smoothed: a pixel half covered or more is ink, a pixel a quarter covered
+    // is near enough to one.
+    const auto near = [](const QImage& image, int x, int y, int below) {
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx >= 0 && ny >= 0 && nx < image.width() && ny < image.height() &&
+              image.constScanLine(ny)[nx] < below)
+            return true;
+        }
+      return false;
+    };
+    int ink = 0, strays = 0, missing = 0;
+    for (int y = 0; y < 170; ++y)
+      for (int x = 0; x < 230; ++x) {
+        if (ours.constScanLine(y)[x] == 0) {
+          ++ink;
+          missing += !near(theirs, x, y, 192);
+        }
+        if (theirs.constScanLine(y)[x] < 128) strays += !near(ours, x, y, 128);
+      }
+    EXPECT_GT(ink, 200) << c.what;
+    EXPECT_EQ(missing, 0) << c.what;
+    EXPECT_EQ(strays, 0) << c.what;
   }
 }
 
