@@ -6,16 +6,24 @@
 // measuring) and Close (drawing) took from the moment their click was due until the work
 // had stopped.
 //
-//   bench_run_responsiveness [repetitions]      (offscreen unless QT_QPA_PLATFORM says else)
+// Then the view: once the picture is whole, a series of zoom steps (wheel notches) or a drag
+// that pans, each one a real event on the picture. Reported: the longest gap while the view
+// changes, how soon after a step its new drawing begins, and how soon the new view is whole
+// (for the steps no later step overtook).
+//
+//   bench_run_responsiveness [repetitions] [--view]   (offscreen unless QT_QPA_PLATFORM says
+//                                                       else; --view: only the view part)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -85,13 +93,27 @@ struct Result {
 
 double Ms(qint64 ns) { return static_cast<double>(ns) / 1e6; }
 
-Result RunOnce(const System& system, Action action) {
-  Result result;
-  TStandaloneHost host;
+// A document window holding the system, shown, ready for Run Turtle.
+QPointer<TEditForm> OpenDocument(TStandaloneHost& host, const System& system) {
   QPointer<TEditForm> editor = new TEditForm(&host);
   editor->show();
   editor->Editor->SetLines(system.source);
   editor->EditNrOfIterations->setText(QString::number(system.iterations));
+  return editor;
+}
+
+void CloseDocument(QPointer<TEditForm>& editor) {
+  if (editor) {
+    editor->ApproveClose();
+    delete editor.data();
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+Result RunOnce(const System& system, Action action) {
+  Result result;
+  TStandaloneHost host;
+  QPointer<TEditForm> editor = OpenDocument(host, system);
 
   QElapsedTimer clock;
   clock.start();
@@ -210,11 +232,163 @@ Result RunOnce(const System& system, Action action) {
     else
       result.latencyMs = Ms(stopped - due);
   }
-  if (editor) {
-    editor->ApproveClose();
-    delete editor.data();
+  CloseDocument(editor);
+  return result;
+}
+
+// ---- The view -----------------------------------------------------------------------------------
+
+enum class ViewMove { Wheel, Drag };
+
+struct ViewScenario {
+  const char* name;
+  ViewMove move;
+  int steps;
+  int intervalMs;  // between two steps
+};
+
+const ViewScenario kViewScenarios[] = {
+    {"10 wheel notches in, 100 ms apart", ViewMove::Wheel, 10, 100},
+    {"10 wheel notches in, 20 ms apart", ViewMove::Wheel, 10, 20},
+    {"drag: 30 moves of 8 px, 16 ms apart", ViewMove::Drag, 30, 16},
+};
+
+struct ViewResult {
+  double maxGapMs = 0;
+  std::vector<double> gaps;
+  std::vector<double> beginMs;  // per step: until its drawing began
+  std::vector<double> wholeMs;  // per step no later step overtook: until its view was whole
+  int passes = 0;               // drawings begun while the view changed
+  double zoom = 1;              // at the end
+  bool missed = false;          // a step never took effect
+};
+
+ViewResult RunView(const System& system, const ViewScenario& scenario) {
+  ViewResult result;
+  TStandaloneHost host;
+  QPointer<TEditForm> editor = OpenDocument(host, system);
+  QPointer<TTurtleForm> turtle;
+  QEventLoop loop;
+  QElapsedTimer clock;
+  clock.start();
+
+  struct Step {
+    qint64 sent = -1, begun = -1, whole = -1;
+    std::uint64_t passesBefore = 0;
+  };
+  std::vector<Step> steps;
+  bool viewing = false, finished = false;
+  qint64 last = -1;
+  std::uint64_t passesAtStart = 0;
+
+  // Notes the first drawing begun after each step.
+  const auto look = [&](qint64 now) {
+    if (!turtle) return;
+    for (Step& step : steps)
+      if (step.begun < 0 && turtle->DrawingsStarted() > step.passesBefore) step.begun = now;
+  };
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  ticker.setInterval(1);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const qint64 now = clock.nsecsElapsed();
+    look(now);
+    if (last >= 0) {
+      const double gap = Ms(now - last);
+      result.gaps.push_back(gap);
+      result.maxGapMs = std::max(result.maxGapMs, gap);
+    }
+    last = now;
+  });
+
+  QTimer stepper;
+  stepper.setTimerType(Qt::PreciseTimer);
+  stepper.setInterval(scenario.intervalMs);
+  const auto send = [&] {
+    if (!turtle) return;
+    QWidget* view = turtle->TurtleImage;
+    const QPointF centre(view->width() / 2.0, view->height() / 2.0);
+    Step step;
+    step.passesBefore = turtle->DrawingsStarted();
+    step.sent = clock.nsecsElapsed();
+    const int i = static_cast<int>(steps.size());
+    steps.push_back(step);
+    if (scenario.move == ViewMove::Wheel) {
+      // About a point off the centre, as a pointer would rarely sit on it.
+      const QPointF at(view->width() * 0.4, view->height() * 0.55);
+      QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QCoreApplication::sendEvent(view, &wheel);
+    } else {
+      const QPointF from = centre + QPointF(8.0 * i, 0), to = centre + QPointF(8.0 * (i + 1), 0);
+      if (i == 0) {
+        QMouseEvent press(QEvent::MouseButtonPress, from, view->mapToGlobal(from), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &press);
+      }
+      QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                       Qt::NoModifier);
+      QCoreApplication::sendEvent(view, &move);
+      if (i + 1 == scenario.steps) {
+        QMouseEvent release(QEvent::MouseButtonRelease, to, view->mapToGlobal(to), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &release);
+      }
+    }
+    if (static_cast<int>(steps.size()) == scenario.steps) stepper.stop();
+  };
+  QObject::connect(&stepper, &QTimer::timeout, &loop, send);
+
+  QTimer::singleShot(0, &loop, [&] {
+    const QPointer<TEditForm> e = editor;
+    e->btnRunClick();
+    turtle = e ? e->findChild<TTurtleForm*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!turtle) {
+      loop.quit();
+      return;
+    }
+    QObject::connect(turtle, &TTurtleForm::drawingEnded, &loop, [&] {
+      const qint64 now = clock.nsecsElapsed();
+      look(now);
+      if (!turtle->PictureWhole()) return;
+      if (!viewing) {
+        // The run's own picture is whole: the view starts to change.
+        viewing = true;
+        passesAtStart = turtle->DrawingsStarted();
+        ticker.start();
+        send();
+        stepper.start();
+        return;
+      }
+      for (Step& step : steps)
+        if (step.whole < 0 && step.begun >= 0) step.whole = now;
+      if (static_cast<int>(steps.size()) == scenario.steps && !finished) {
+        finished = true;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+      }
+    });
+  });
+  QTimer::singleShot(120000, &loop, &QEventLoop::quit);  // a safety net, never reached
+  loop.exec();
+  ticker.stop();
+  stepper.stop();
+
+  if (turtle) {
+    result.passes = static_cast<int>(turtle->DrawingsStarted() - passesAtStart);
+    result.zoom = turtle->Zoom();
   }
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  result.missed = !finished;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const Step& step = steps[i];
+    if (step.begun < 0) {
+      result.missed = true;
+      continue;
+    }
+    result.beginMs.push_back(Ms(step.begun - step.sent));
+    const bool overtaken = i + 1 < steps.size() && steps[i + 1].sent < step.whole;
+    if (!overtaken) result.wholeMs.push_back(Ms(step.whole - step.sent));
+  }
+  CloseDocument(editor);
   return result;
 }
 
@@ -224,21 +398,7 @@ double Percentile(std::vector<double> v, double p) {
   return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Settings of its own: the turtle windows store their placement.
-  QTemporaryDir scratch;
-  qputenv("XDG_CONFIG_HOME", scratch.path().toLocal8Bit());
-  QApplication app(argc, argv);
-  SetApplicationKey("\\Software\\RamiflorBench\\responsiveness\\");
-  platform::InstallQtMessagePump();
-  platform::DialogScript dialogs([](const QString& fault) {
-    std::fprintf(stderr, "unexpected dialog: %s\n", qPrintable(fault));
-  });
-  const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-
+void RunTable(int repetitions) {
   std::printf("%-8s %-38s %9s %10s %10s %10s %10s %9s %9s\n", "system", "scenario", "length",
               "expand", "measure", "draw", "max gap", "p99 gap", "latency");
   std::printf("%-8s %-38s %9s %10s %10s %10s %10s %9s %9s\n", "", "", "", "max gap", "max gap",
@@ -292,5 +452,62 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
+}
+
+void ViewTable(int repetitions) {
+  std::printf("\n%-8s %-38s %6s %9s %9s %9s %9s %9s %9s %8s\n", "system", "view scenario", "passes",
+              "max gap", "p99 gap", "begins", "begins", "whole", "whole", "zoom");
+  std::printf("%-8s %-38s %6s %9s %9s %9s %9s %9s %9s %8s\n", "", "", "", "", "", "median", "worst",
+              "median", "worst", "");
+  for (const System& system : kSystems) {
+    for (const ViewScenario& scenario : kViewScenarios) {
+      std::vector<double> gaps, begins, wholes;
+      double maxGap = 0, zoom = 1;
+      int passes = 0, missed = 0;
+      for (int i = 0; i < repetitions; ++i) {
+        ViewResult r = RunView(system, scenario);
+        maxGap = std::max(maxGap, r.maxGapMs);
+        gaps.insert(gaps.end(), r.gaps.begin(), r.gaps.end());
+        begins.insert(begins.end(), r.beginMs.begin(), r.beginMs.end());
+        wholes.insert(wholes.end(), r.wholeMs.begin(), r.wholeMs.end());
+        passes = std::max(passes, r.passes);
+        zoom = r.zoom;
+        if (r.missed) ++missed;
+      }
+      const auto worst = [](const std::vector<double>& v) {
+        return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+      };
+      std::printf(
+          "%-8s %-38s %6d %6.1f ms %6.1f ms %6.1f ms %6.1f ms %6.1f ms %6.1f ms %7.0f%%%s\n",
+          system.name, scenario.name, passes, maxGap, Percentile(gaps, 0.99),
+          Percentile(begins, 0.5), worst(begins), Percentile(wholes, 0.5), worst(wholes),
+          zoom * 100, missed ? "  (a step missed)" : "");
+      std::fflush(stdout);
+    }
+  }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Settings of its own: the turtle windows store their placement.
+  QTemporaryDir scratch;
+  qputenv("XDG_CONFIG_HOME", scratch.path().toLocal8Bit());
+  QApplication app(argc, argv);
+  SetApplicationKey("\\Software\\RamiflorBench\\responsiveness\\");
+  platform::InstallQtMessagePump();
+  platform::DialogScript dialogs([](const QString& fault) {
+    std::fprintf(stderr, "unexpected dialog: %s\n", qPrintable(fault));
+  });
+  int repetitions = 3;
+  bool viewOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--view")
+      viewOnly = true;
+    else
+      repetitions = std::max(1, std::atoi(argv[i]));
+  }
+  if (!viewOnly) RunTable(repetitions);
+  ViewTable(repetitions);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numbers>
 #include <utility>
 
@@ -15,6 +16,11 @@ constexpr const char* kStackErrorText = "Turtle stack error";
 constexpr const char* kRangeErrorText = "Range check error";
 // How many lengths of the path a view's centre may lie beyond it.
 constexpr double kViewReach = 16;
+// A piece of the path is jumped over only when it lies this many pixels beyond the canvas's
+// edges: more than any canvas keeps of the lines just outside it.
+constexpr double kPieceMargin = 64;
+// The most branch frames the pieces may keep for the jumps (24 bytes each).
+constexpr std::size_t kMaxPieceFrames = std::size_t{1} << 18;
 
 // A pixel coordinate must fit in a signed 32-bit integer.
 bool ToPixel(double v, int offset, int& out) {
@@ -155,11 +161,23 @@ void TTurtle::SetCommandString(std::string s) {
   auto owner = std::make_shared<const std::string>(std::move(s));
   FCommandString = *owner;
   FCommandOwner = std::move(owner);
+  FPiecesValid = false;
 }
 
 void TTurtle::SetCommands(std::shared_ptr<const void> owner, std::string_view commands) {
   FCommandOwner = std::move(owner);
   FCommandString = commands;
+  FPiecesValid = false;
+}
+
+// The pieces hold the states of the measured walk: a drawing may jump by them only when it
+// walks the same commands from the same start with the same fan. In the fitted view every
+// piece is on the canvas.
+bool TTurtle::PiecesUsable() const {
+  return FPiecesValid && !FViewFitted && FPiecesCommands == FCommandString.data() &&
+         FPiecesLength == FCommandString.size() && FPiecesDirections == FNrOfDirections &&
+         FPiecesRotation == FTurtleRotation && FTurtleX == 0 && FTurtleY == 0 && FDirection == 0 &&
+         FStepSign == 1 && FPositionStack.Items.empty() && FStateStack.Items.empty();
 }
 
 void TTurtle::Release() {
@@ -270,6 +288,8 @@ void TTurtle::RunPass() {
   bool stackError = false;
   bool rangeError = false;
   StackError();  // a fault left behind elsewhere is not this pass's
+  auto& positions = FPositionStack.Items;
+  auto& states = FStateStack.Items;
 
   const int left = FCanvas->Left();
   const int top = FCanvas->Top();
@@ -281,7 +301,108 @@ void TTurtle::RunPass() {
     return ToPixel((y - FMinY) * FScale + offsetY, top, py);
   };
 
+  // The measuring pass cuts the path into pieces; the drawing pass jumps over those outside.
+  if constexpr (Drawing) {
+    FCommandsSkipped = 0;
+  } else {
+    FPiecesValid = false;
+    FPieces.clear();
+    FPieceFramePositions.clear();
+    FPieceFrameStates.clear();
+    FPiecesCommands = commands;
+    FPiecesLength = n;
+    FPiecesDirections = FNrOfDirections;
+    FPiecesRotation = FTurtleRotation;
+  }
+  const auto beginPiece = [&] {
+    TPathPiece& piece = FPieces.emplace_back();
+    piece.x = piece.minX = piece.maxX = FTurtleX;
+    piece.y = piece.minY = piece.maxY = FTurtleY;
+    piece.direction = FDirection;
+    piece.sign = FStepSign;
+    piece.keptFrames = positions.size() / 2;
+    piece.skippable = true;
+  };
+  const auto endPiece = [&] {
+    TPathPiece& piece = FPieces.back();
+    FMinX = std::min(FMinX, piece.minX);
+    FMaxX = std::max(FMaxX, piece.maxX);
+    FMinY = std::min(FMinY, piece.minY);
+    FMaxY = std::max(FMaxY, piece.maxY);
+    const std::size_t frames = positions.size() / 2 - piece.keptFrames;
+    piece.leftFrom = FPieceFramePositions.size() / 2;
+    piece.leftFrames = frames;
+    piece.skippable = piece.skippable && piece.leftFrom + frames <= kMaxPieceFrames;
+    if (!piece.skippable) return;
+    const auto kept = std::ptrdiff_t(2 * piece.keptFrames);
+    try {
+      FPieceFramePositions.insert(FPieceFramePositions.end(), positions.begin() + kept,
+                                  positions.end());
+      FPieceFrameStates.insert(FPieceFrameStates.end(), states.begin() + kept, states.end());
+    } catch (const std::bad_alloc&) {
+      // Without room for the frames, this piece is drawn rather than jumped over.
+      FPieceFramePositions.resize(2 * piece.leftFrom);
+      FPieceFrameStates.resize(2 * piece.leftFrom);
+      piece.skippable = false;
+    }
+  };
+  bool usePieces = false;  // the drawing pass: jump over the pieces outside the canvas
+  bool recording = false;  // the measuring pass: cut the path into pieces
+  if constexpr (Drawing) {
+    usePieces = PiecesUsable();
+  } else {
+    try {
+      FPieces.reserve(n / kPieceLength + 2);
+      recording = true;
+      beginPiece();
+    } catch (const std::bad_alloc&) {
+      // The path is measured as a whole; every drawing walks all of it.
+    }
+  }
+  const double canvasWidth = FCanvas->Width(), canvasHeight = FCanvas->Height();
+  const auto outside = [&](const TPathPiece& piece) {
+    return (piece.maxX - FMinX) * FScale + offsetX < -kPieceMargin ||
+           (piece.minX - FMinX) * FScale + offsetX > canvasWidth + kPieceMargin ||
+           (piece.maxY - FMinY) * FScale + offsetY < -kPieceMargin ||
+           (piece.minY - FMinY) * FScale + offsetY > canvasHeight + kPieceMargin;
+  };
+  // Jumps from the start of a piece over it and the following pieces that lie wholly outside
+  // the canvas: the turtle and the branch stack as they would be after them, the pen at the
+  // turtle's pixel. False when there was nothing to jump over.
+  const auto jumpOutside = [&]() -> bool {
+    std::size_t i = p / kPieceLength;
+    const std::size_t first = i;
+    int penX = 0, penY = 0;
+    for (; i + 1 < FPieces.size(); ++i) {
+      const TPathPiece& piece = FPieces[i];
+      const TPathPiece& next = FPieces[i + 1];
+      if (!piece.skippable || !outside(piece) || !mapX(next.x, penX) || !mapY(next.y, penY)) break;
+      positions.resize(2 * piece.keptFrames);
+      states.resize(2 * piece.keptFrames);
+      const auto from = std::ptrdiff_t(2 * piece.leftFrom),
+                 to = from + std::ptrdiff_t(2 * piece.leftFrames);
+      positions.insert(positions.end(), FPieceFramePositions.begin() + from,
+                       FPieceFramePositions.begin() + to);
+      states.insert(states.end(), FPieceFrameStates.begin() + from, FPieceFrameStates.begin() + to);
+      FTurtleX = next.x;
+      FTurtleY = next.y;
+      FDirection = static_cast<std::uint8_t>(next.direction);
+      FStepSign = static_cast<std::int8_t>(next.sign);
+      FLinesDrawn += piece.lines;
+    }
+    if (i == first) return false;
+    FCanvas->MoveTo(penX, penY);
+    const std::size_t to = std::min(n, i * kPieceLength);
+    FCommandsSkipped += to - p;
+    p = to;
+    started = std::max(started, p);
+    return true;
+  };
+
   while (p < n && !stackError && !rangeError) {
+    if constexpr (Drawing) {
+      if (usePieces && p % kPieceLength == 0 && jumpOutside()) continue;
+    }
     std::size_t chunk = std::min<std::size_t>(n - p, platform::PumpCallsLeft() - 1);
     if (chunk == 0 || FStopRequested) {
       started = p + 1;
@@ -290,6 +411,8 @@ void TTurtle::RunPass() {
       if (FStopRequested) break;
       chunk = 1;
     } else {
+      // Runs end where pieces do.
+      chunk = std::min(chunk, (p / kPieceLength + 1) * kPieceLength - p);
       platform::SkipPumpCalls(static_cast<std::uint32_t>(chunk));
     }
 
@@ -298,7 +421,29 @@ void TTurtle::RunPass() {
     int dir = FDirection;
     int sign = FStepSign;
     int dirs = FNrOfDirections;
-    double minX = FMinX, maxX = FMaxX, minY = FMinY, maxY = FMaxY;
+    // The measuring pass: the box of the piece under way, the frames of the stack it has not
+    // touched, whether it may be jumped over, its lines.
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    std::size_t keptFrames = 0;
+    bool skippable = false;
+    std::int64_t lines = 0;
+    if constexpr (!Drawing) {
+      if (recording) {
+        const TPathPiece& piece = FPieces.back();
+        minX = piece.minX;
+        maxX = piece.maxX;
+        minY = piece.minY;
+        maxY = piece.maxY;
+        keptFrames = piece.keptFrames;
+        skippable = piece.skippable;
+        lines = piece.lines;
+      } else {
+        minX = FMinX;
+        maxX = FMaxX;
+        minY = FMinY;
+        maxY = FMaxY;
+      }
+    }
     const auto store = [&] {
       FTurtleX = x;
       FTurtleY = y;
@@ -317,6 +462,8 @@ void TTurtle::RunPass() {
     for (; p < end; ++p) {
       switch (commands[p]) {
         case 'F':
+          if constexpr (!Drawing) ++lines;
+          [[fallthrough]];
         case 'f': {
           x += sign * FCosTable[dir];
           y += sign * FSinTable[dir];
@@ -351,8 +498,6 @@ void TTurtle::RunPass() {
           break;
         case '[': {
           // Branches are frequent in plants: push in place while there is room.
-          auto& positions = FPositionStack.Items;
-          auto& states = FStateStack.Items;
           if (positions.size() + 2 <= positions.capacity() &&
               states.size() + 2 <= states.capacity()) {
             positions.push_back(x);
@@ -368,8 +513,6 @@ void TTurtle::RunPass() {
           break;
         }
         case ']': {
-          auto& positions = FPositionStack.Items;
-          auto& states = FStateStack.Items;
           if (positions.size() >= 2 && states.size() >= 2) {
             sign = states.back();
             states.pop_back();
@@ -394,11 +537,20 @@ void TTurtle::RunPass() {
               rangeError = true;
             else
               FCanvas->MoveTo(px, py);
+          } else if (positions.size() / 2 < keptFrames) {
+            // Back to a branch an earlier piece began: the pen goes there, so the piece's box
+            // takes it in. (A branch of this piece's own began inside the box.)
+            keptFrames = positions.size() / 2;
+            maxX = std::max(maxX, x);
+            minX = std::min(minX, x);
+            maxY = std::max(maxY, y);
+            minY = std::min(minY, y);
           }
           break;
         }
         case '<':
         case '>':
+          if constexpr (!Drawing) skippable = false;  // the fan changes
           store();
           ExecuteCommand(commands[p]);
           load();
@@ -414,14 +566,37 @@ void TTurtle::RunPass() {
     }
     store();
     if constexpr (!Drawing) {
-      FMinX = minX;
-      FMaxX = maxX;
-      FMinY = minY;
-      FMaxY = maxY;
+      if (recording) {
+        TPathPiece& piece = FPieces.back();
+        piece.minX = minX;
+        piece.maxX = maxX;
+        piece.minY = minY;
+        piece.maxY = maxY;
+        piece.keptFrames = keptFrames;
+        piece.skippable = skippable;
+        piece.lines = lines;
+        if (p % kPieceLength == 0 || p == n) {
+          endPiece();
+          beginPiece();  // after the last piece: the state the path ends with
+        }
+      } else {
+        FMinX = minX;
+        FMaxX = maxX;
+        FMinY = minY;
+        FMaxY = maxY;
+      }
     }
     started = std::max(started, p);
   }
   FCommandIndex = static_cast<std::int32_t>(started / 100 * 100);
+  if constexpr (!Drawing) {
+    FPiecesValid = recording && p == n && !stackError && !rangeError && !FStopRequested;
+    if (recording && !FPiecesValid) {
+      // Stopped or failed inside a piece: the extents still take in what was walked.
+      endPiece();
+      FPieces.clear();
+    }
+  }
 
   if (stackError || rangeError) {
     FTurtleError = true;

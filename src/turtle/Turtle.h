@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "turtle/STACKS.h"
 
@@ -127,10 +128,40 @@ class TTurtle {
   std::int32_t CommandIndex() const { return FCommandIndex; }
   // Lines drawn by the last drawing pass.
   std::int64_t LinesDrawn() const { return FLinesDrawn; }
+  // Commands the last drawing pass jumped over because they lay wholly outside the canvas.
+  std::size_t CommandsSkipped() const { return FCommandsSkipped; }
 
  private:
   template <bool Drawing>
   void RunPass();
+
+  // The path in pieces of kPieceLength commands, recorded by the measuring pass: where each
+  // piece begins, the box all its positions lie in, and what it leaves on the branch stack.
+  // A drawing in a zoomed view jumps over the pieces that lie wholly outside the canvas, to
+  // the state the next piece begins with: lines far outside the view cost next to nothing.
+  static constexpr std::size_t kPieceLength = 2048;
+  struct TPathPiece {
+    double x = 0, y = 0;  // the state at the piece's first command
+    std::int32_t direction = 0;
+    std::int32_t sign = 1;
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;  // the positions of the piece, its start too
+    bool skippable = false;      // no "<" or ">", and what it leaves on the stack is kept
+    std::size_t keptFrames = 0;  // branch frames below this depth the piece never touches
+    std::size_t leftFrom = 0;    // the frames it leaves pushed: FPieceFrames from here
+    std::size_t leftFrames = 0;  // and how many
+    std::int64_t lines = 0;      // its "F" commands
+  };
+  // Whether the drawing pass about to start may jump over pieces.
+  bool PiecesUsable() const;
+  std::vector<TPathPiece> FPieces;  // one more than the pieces: the last holds the end state
+  std::vector<double> FPieceFramePositions;     // x, y of each frame a piece leaves pushed
+  std::vector<std::int32_t> FPieceFrameStates;  // direction, sign of each of those frames
+  bool FPiecesValid = false;
+  const char* FPiecesCommands = nullptr;
+  std::size_t FPiecesLength = 0;
+  DirCount FPiecesDirections = 0;
+  double FPiecesRotation = 0;
+  std::size_t FCommandsSkipped = 0;
   void BuildDirectionTables();
   void Fold(int newDirections);
   int CanvasWidth() const { return FCanvas->Width(); }

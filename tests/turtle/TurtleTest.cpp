@@ -494,5 +494,102 @@ TEST(TurtlePasses, BatchedPassesAgreeWithOneCommandAtATime) {
   EXPECT_GT(withLines, kCases / 2);
 }
 
+// Keeps only the lines that touch the canvas: what a picture of it shows.
+class VisibleLines final : public TCanvas {
+ public:
+  VisibleLines(int w, int h) : w_(w), h_(h) {}
+  int Width() const override { return w_; }
+  int Height() const override { return h_; }
+  void MoveTo(int x, int y) override { pen = {x, y}; }
+  void LineTo(int x, int y) override {
+    if (std::max(pen.first, x) >= 0 && std::min(pen.first, x) < w_ &&
+        std::max(pen.second, y) >= 0 && std::min(pen.second, y) < h_)
+      lines.push_back({pen.first, pen.second, x, y});
+    pen = {x, y};
+  }
+  void FillWhite() override { lines.clear(); }
+  std::vector<RecordingCanvas::Line> lines;
+  std::pair<int, int> pen{0, 0};
+
+ private:
+  int w_, h_;
+};
+
+std::string Expand(std::string s, const std::vector<std::pair<char, std::string>>& rules,
+                   int iterations) {
+  for (int i = 0; i < iterations; ++i) {
+    std::string next;
+    for (const char c : s) {
+      const auto rule =
+          std::find_if(rules.begin(), rules.end(), [c](const auto& r) { return r.first == c; });
+      next += rule == rules.end() ? std::string(1, c) : rule->second;
+    }
+    s = std::move(next);
+  }
+  return s;
+}
+
+// A zoomed drawing jumps over the stretches of the path that lie wholly outside the canvas,
+// using the states the measuring pass kept; what the canvas shows, the lines counted and
+// where the turtle ends must be exactly those of a drawing that walks every command.
+TEST(TurtlePasses, JumpingOverTheUnseenDrawsWhatWalkingDraws) {
+  const struct {
+    const char* name;
+    std::string commands;
+    DirCount directions;
+    bool jumps;  // some view jumps over part of the path
+  } cases[] = {
+      {"Koch curve", Expand("F", {{'F', "F+F--F+F"}}, 7), 6, true},
+      {"plant: branches open across pieces", Expand("X", {{'X', "F[+X][-X]FX"}, {'F', "FF"}}, 9),
+       14, true},
+      {"deep nesting", Expand("X", {{'X', "F[[+X]-X]"}}, 12), 8, true},
+      {"moves, reversals and unknown commands", Expand("X", {{'X', "Ff[+X]|f-XaF"}}, 12), 10, true},
+      {"the fan changes", Expand("X", {{'X', "F<[+X]F>[-X]FX"}, {'F', "FF"}}, 7), 12, false},
+      {"a stack error at the end", Expand("F", {{'F', "F+F--F+F"}}, 7) + "]]", 6, false},
+  };
+  std::mt19937 rng(20261216);
+  std::uniform_real_distribution<double> unit(0, 1), exponent(0, 12);
+  std::uniform_int_distribution<int> period(1, 5000), size(1, 400);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(c.commands.size(), 8u * 2048);
+    std::size_t skipped = 0;
+    for (int view = 0; view < 40; ++view) {
+      const int w = size(rng), h = size(rng);
+      VisibleLines jumping(w, h), walking(w, h);
+      TTurtle measured(&jumping), walker(&walking);
+      for (TTurtle* t : {&measured, &walker}) {
+        t->SetNrOfDirections(c.directions);
+        t->SetTurtleRotation(0.3);
+        t->SetCommandString(c.commands);
+      }
+      measured.Measure();
+      // The second turtle has the extents but not the pieces of a measuring pass of its own.
+      walker.AdoptMeasurements(measured);
+      const double zoom = view == 0 ? 1.0 / 64 : std::pow(2.0, exponent(rng));
+      const double x = measured.MinX() + (measured.MaxX() - measured.MinX()) * unit(rng);
+      const double y = measured.MinY() + (measured.MaxY() - measured.MinY()) * unit(rng);
+      std::optional<test::ScopedPump> pump;
+      if (view % 2) pump.emplace(test::ScopedPump::Hook{}, std::uint32_t(period(rng)));
+      for (TTurtle* t : {&measured, &walker}) {
+        t->SetView(zoom, x, y);
+        t->ClearCanvas();
+        t->Draw();
+      }
+      SCOPED_TRACE("view " + std::to_string(view) + ": zoom " + std::to_string(zoom));
+      ASSERT_EQ(jumping.lines, walking.lines);
+      ASSERT_EQ(measured.LinesDrawn(), walker.LinesDrawn());
+      ASSERT_EQ(measured.StatusText(), walker.StatusText());
+      ASSERT_EQ(measured.TurtleX(), walker.TurtleX());
+      ASSERT_EQ(measured.TurtleY(), walker.TurtleY());
+      ASSERT_EQ(measured.Direction(), walker.Direction());
+      ASSERT_EQ(measured.StepSign(), walker.StepSign());
+      EXPECT_EQ(walker.CommandsSkipped(), 0u);
+      skipped += measured.CommandsSkipped();
+    }
+    EXPECT_EQ(skipped > 0, c.jumps);
+  }
+}
+
 }  // namespace
 }  // namespace ramiflor
