@@ -15,17 +15,16 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "WindowHarness.h"
 #include "documents/MDIEdit.h"
 #include "documents/ProgramEditor.h"
 #include "platform/Dialogs.h"
-#include "platform/QtMessagePump.h"
 #include "render/FrmTurtle.h"
 #include "render/frmShowProgress.h"
 #include "settings/LSystemTypes.h"
@@ -144,15 +143,7 @@ Times RunOnce() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QTemporaryDir scratch;
-  qputenv("XDG_CONFIG_HOME", scratch.path().toLocal8Bit());
-  QApplication app(argc, argv);
-  SetApplicationKey("\\Software\\RamiflorBench\\clicktopicture\\");
-  platform::InstallQtMessagePump();
-  platform::DialogScript dialogs([](const QString& fault) {
-    std::fprintf(stderr, "unexpected dialog: %s\n", qPrintable(fault));
-  });
+  bench::WindowHarness harness(argc, argv, "clicktopicture");
   const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
   std::printf("Koch curve, %d iterations, click on Run Turtle to the finished picture (ms)\n",

@@ -21,7 +21,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -31,10 +30,10 @@
 #include <string>
 #include <vector>
 
+#include "WindowHarness.h"
 #include "documents/MDIEdit.h"
 #include "documents/ProgramEditor.h"
 #include "platform/Dialogs.h"
-#include "platform/QtMessagePump.h"
 #include "render/FrmTurtle.h"
 #include "render/frmShowProgress.h"
 #include "settings/LSystemTypes.h"
@@ -489,16 +488,7 @@ void ViewTable(int repetitions) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Settings of its own: the turtle windows store their placement.
-  QTemporaryDir scratch;
-  qputenv("XDG_CONFIG_HOME", scratch.path().toLocal8Bit());
-  QApplication app(argc, argv);
-  SetApplicationKey("\\Software\\RamiflorBench\\responsiveness\\");
-  platform::InstallQtMessagePump();
-  platform::DialogScript dialogs([](const QString& fault) {
-    std::fprintf(stderr, "unexpected dialog: %s\n", qPrintable(fault));
-  });
+  bench::WindowHarness harness(argc, argv, "responsiveness");
   int repetitions = 3;
   bool viewOnly = false;
   for (int i = 1; i < argc; ++i) {

@@ -1,0 +1,42 @@
+#pragma once
+// What the harnesses that drive the real windows share: offscreen unless QT_QPA_PLATFORM says
+// otherwise, settings in a scratch folder of their own (the turtle windows store their
+// placement), the real message pump, and any dialog that would wait for a user reported on
+// standard error instead of shown.
+
+#include <QApplication>
+#include <QByteArray>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "platform/Dialogs.h"
+#include "platform/QtMessagePump.h"
+#include "settings/LSystemTypes.h"
+
+namespace ramiflor::bench {
+
+class WindowHarness {
+ public:
+  // `name` keeps the harness's settings apart from the program's and the other harnesses'.
+  WindowHarness(int& argc, char** argv, const char* name)
+      : FPrepared(Prepare(FScratch)), FApplication(argc, argv), FDialogs([](const QString& fault) {
+          std::fprintf(stderr, "unexpected dialog: %s\n", qPrintable(fault));
+        }) {
+    SetApplicationKey(QString("\\Software\\RamiflorBench\\%1\\").arg(name));
+    platform::InstallQtMessagePump();
+  }
+
+ private:
+  // Before the application is made: it reads both.
+  static bool Prepare(const QTemporaryDir& scratch) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_CONFIG_HOME", scratch.path().toLocal8Bit());
+    return true;
+  }
+  QTemporaryDir FScratch;
+  bool FPrepared;
+  QApplication FApplication;
+  platform::DialogScript FDialogs;
+};
+
+}  // namespace ramiflor::bench
