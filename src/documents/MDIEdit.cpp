@@ -410,6 +410,11 @@ bool TEditForm::GoToErrorLine(const QString& message) {
   return true;
 }
 
+bool TEditForm::event(QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest) FormResize();
+  return QWidget::event(event);
+}
+
 bool TEditForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == memoErrors->viewport() && event->type() == QEvent::MouseButtonDblClick) {
     const auto* e = static_cast<QMouseEvent*>(event);

@@ -154,6 +154,9 @@ class TEditForm : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A child asks for another size (the status bar once its font is known): the controls are
+  // placed again.
+  bool event(QEvent* event) override;
 
  private:
   void CreateControls();

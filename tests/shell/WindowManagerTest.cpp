@@ -5,11 +5,13 @@
 // xprop they are skipped.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -139,6 +141,10 @@ TEST_F(WindowManagerTest, TurtleWindowsStayAboveTheFrameButNotAboveOtherWindows)
   RunProbe("TurtleWindowsStayAboveTheFrameButNotAboveOtherWindows");
 }
 
+TEST_F(WindowManagerTest, EveryLabelAndButtonIsTallEnoughForItsText) {
+  RunProbe("EveryLabelAndButtonIsTallEnoughForItsText");
+}
+
 // ---- The probes: run only on the X server above ---------------------------------------------
 
 class WindowManagerProbe : public ::testing::Test {
@@ -252,6 +258,41 @@ TEST_F(WindowManagerProbe, DISABLED_TurtleWindowsStayAboveTheFrameButNotAboveOth
   BringToFront(other);
   (void)QTest::qWaitFor([&] { return Above(other, *turtle); }, 3000);
   EXPECT_TRUE(Above(other, *turtle)) << "the turtle window stays above every window";
+  form->ApproveClose();
+}
+
+// On a real display the fonts are only known once the windows are shown, after the controls
+// were first placed: nothing may stay at the height it had before.
+TEST_F(WindowManagerProbe, DISABLED_EveryLabelAndButtonIsTallEnoughForItsText) {
+  TFrameForm frame;
+  frame.UseAssistant1->setChecked(false);
+  ShowFramed(frame);
+  TEditForm* form = frame.OpenFile(RAMIFLOR_EXAMPLES_DIR "/classics.lin");
+  ASSERT_NE(form, nullptr);
+  auto* turtle = new TTurtleForm(form);
+  turtle->SetTitle("Probe turtle");
+  ShowFramed(*turtle);
+  QTest::qWait(200);
+  for (QWidget* window : {static_cast<QWidget*>(form), static_cast<QWidget*>(turtle)}) {
+    int checked = 0;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+      if (w->window() != window->window() || !w->isVisible() ||
+          (!qobject_cast<QLabel*>(w) && !qobject_cast<QAbstractButton*>(w)))
+        continue;
+      const QString text = qobject_cast<QLabel*>(w) ? qobject_cast<QLabel*>(w)->text()
+                                                    : qobject_cast<QAbstractButton*>(w)->text();
+      if (text.isEmpty()) continue;
+      ++checked;
+      EXPECT_GE(w->height(), w->fontMetrics().height())
+          << window->metaObject()->className() << ": \"" << text.toStdString() << "\" is "
+          << w->height() << " pixels high";
+      // And it is not cut off by the window's edge.
+      const QRect inWindow(w->mapTo(window, QPoint(0, 0)), w->size());
+      EXPECT_TRUE(window->rect().contains(inWindow))
+          << window->metaObject()->className() << ": \"" << text.toStdString() << "\"";
+    }
+    EXPECT_GE(checked, 2) << window->metaObject()->className();
+  }
   form->ApproveClose();
 }
 
