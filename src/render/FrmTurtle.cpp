@@ -53,6 +53,9 @@ constexpr int kHelpClose = 73;
 
 // How often the growing picture is shown while a pass draws.
 constexpr int kRefreshMilliseconds = 40;
+// How long a change of view goes on showing the last whole picture while the new one is drawn:
+// longer than most redraws take, short enough not to seem stuck.
+constexpr int kHoldMilliseconds = 150;
 
 // A small tree: the window's own icon.
 QIcon TurtleIcon() {
@@ -95,6 +98,25 @@ TTurtleView::TTurtleView(TTurtleForm* form, std::shared_ptr<PictureSurface> surf
                          QWidget* parent)
     : QWidget(parent), FForm(form), FSurface(std::move(surface)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  FHoldTimer = new QTimer(this);
+  FHoldTimer->setSingleShot(true);
+  connect(FHoldTimer, &QTimer::timeout, this, &TTurtleView::ShowSurface);
+}
+
+void TTurtleView::HoldPicture(int milliseconds) {
+  if (FSurface->Empty()) return;
+  FHeld = QImage(FSurface->Pixels(), FSurface->Width(), FSurface->Height(), FSurface->Stride(),
+                 QImage::Format_Grayscale8)
+              .copy();
+  FHoldTimer->start(milliseconds);
+}
+
+void TTurtleView::ShowSurface() {
+  FHoldTimer->stop();
+  if (FHeld.isNull()) return;
+  FHeld = QImage();
+  FShownChange = ~std::uint64_t{0};
+  update();
 }
 
 void TTurtleView::Refresh() {
@@ -103,6 +125,10 @@ void TTurtleView::Refresh() {
 
 void TTurtleView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  if (!FHeld.isNull()) {
+    painter.drawImage(0, 0, FHeld);
+    return;
+  }
   // The surface's own pixels, shown without a copy.
   const QImage image(FSurface->Pixels(), FSurface->Width(), FSurface->Height(), FSurface->Stride(),
                      QImage::Format_Grayscale8);
@@ -115,6 +141,7 @@ void TTurtleView::paintEvent(QPaintEvent*) {
 
 void TTurtleView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  ShowSurface();  // the held picture has the old size
   FSurface->Resize(width(), height());
   update();
   FForm->PictureNeeded();
@@ -379,8 +406,10 @@ void TTurtleForm::FitView() {
 }
 
 // A new view is drawn as a new size is: the pass under way stops, and the new one follows.
+// Meanwhile the window goes on showing the last whole picture, for a while.
 void TTurtleForm::ViewChanged() {
   UpdateCaption();
+  if (FPictureWhole) TurtleImage->HoldPicture(kHoldMilliseconds);
   PictureNeeded();
 }
 
@@ -475,6 +504,7 @@ void TTurtleForm::DrawPicture() {
   if (turtle->TurtleError()) {
     const QString text = FromBytes(turtle->StatusText());
     turtle->ClearError();
+    TurtleImage->ShowSurface();
     emit drawingEnded();
     if (!self) return;
     platform::ShowMessage(text, this);
@@ -483,6 +513,7 @@ void TTurtleForm::DrawPicture() {
     // A pass stopped for a new size left part of a picture: Save waits for the drawing
     // that follows.
     FPictureWhole = !turtle->StopRequested();
+    if (FPictureWhole) TurtleImage->ShowSurface();
     buttonSave->setEnabled(FPictureWhole);
     emit drawingEnded();
     if (!self) return;

@@ -21,6 +21,7 @@
 // go while a pass of its turtle runs further up the stack, the pass is stopped and keeps
 // the turtle and its surface until it has returned.
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -177,6 +178,13 @@ class TTurtleView : public QWidget {
   TTurtleView(TTurtleForm* form, std::shared_ptr<PictureSurface> surface, QWidget* parent);
   // Repaints when the surface has changed since it was last shown.
   void Refresh();
+  // Goes on showing the picture the surface holds now, while a new view is drawn there, for at
+  // most `milliseconds` or until ShowSurface: a step of zoom or pan shows no white paper and
+  // no half-drawn picture unless its drawing takes long.
+  void HoldPicture(int milliseconds);
+  // Shows the surface again.
+  void ShowSurface();
+  bool Holding() const { return !FHeld.isNull(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -193,6 +201,8 @@ class TTurtleView : public QWidget {
   QPointF FDragFrom;
   std::shared_ptr<PictureSurface> FSurface;
   std::uint64_t FShownChange = ~std::uint64_t{0};
+  QImage FHeld;        // the picture shown instead of the surface while it is redrawn
+  QTimer* FHoldTimer;  // ends the hold
 };
 
 }  // namespace ramiflor

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QWheelEvent>
 #include <cmath>
 #include <memory>
@@ -255,6 +256,57 @@ TEST_F(ZoomTest, AZoomDuringAPassStopsItAndDrawsTheNewView) {
   EXPECT_EQ(linesAtEnd[1], 100000);
   EXPECT_DOUBLE_EQ(form->Zoom(), 3);
   ExpectDrawnAfresh(form, commands);
+}
+
+// While a step of zoom or pan is drawn, the window goes on showing the last whole picture,
+// not white paper or half a picture; when the drawing takes long it shows it growing after all.
+TEST_F(ZoomTest, ANewViewShowsTheLastWholePictureWhileItIsDrawn) {
+  // Many commands after the lines: the passes take many turns of the pump.
+  const std::string commands = kCommands + std::string(300000, '+');
+  TTurtleForm* form = Shown(commands);
+  const auto shown = [&] {
+    return form->TurtleImage->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
+  };
+  const QImage fitted = test::ImageOf(form->Surface()).copy();
+  ASSERT_EQ(shown(), fitted);
+
+  int heldTurns = 0, growingTurns = 0, otherTurns = 0;
+  bool slow = false;
+  QImage held = fitted;
+  test::ScopedEventPump pump(
+      [&](int) {
+        if (!form->PassRunning() || form->DrawingsStarted() < 2) return;
+        if (slow && form->DrawingsStarted() == 3 && growingTurns + heldTurns == 3)
+          QThread::msleep(300);  // a drawing that takes long
+        const QImage now = shown();
+        if (now == held)
+          ++heldTurns;
+        else if (now == test::ImageOf(form->Surface()))
+          ++growingTurns;
+        else
+          ++otherTurns;
+      },
+      4096);
+  const std::uint64_t before = form->DrawingsStarted();
+  form->ZoomAt(2.5, 10, 10);
+  ASSERT_TRUE(Redrawn(form, before));
+  EXPECT_GT(heldTurns, 10);
+  EXPECT_EQ(growingTurns, 0);
+  EXPECT_EQ(otherTurns, 0);
+  EXPECT_EQ(shown(), test::ImageOf(form->Surface())) << "the new view once it is whole";
+  EXPECT_NE(shown(), fitted);
+
+  // The next step holds the zoomed picture; after a long wait the growing one shows instead.
+  heldTurns = growingTurns = 0;
+  slow = true;
+  held = test::ImageOf(form->Surface()).copy();
+  form->PanBy(30, 0);
+  ASSERT_TRUE(Redrawn(form, before + 1));
+  EXPECT_GE(heldTurns, 3);
+  EXPECT_GT(growingTurns, 0) << "after a long wait the growing picture shows";
+  EXPECT_EQ(otherTurns, 0);
+  EXPECT_EQ(shown(), test::ImageOf(form->Surface()));
+  EXPECT_NE(shown(), held);
 }
 
 // ---- Save and Copy take the view shown -------------------------------------------------------
