@@ -108,7 +108,16 @@ void TTurtleView::HoldPicture(int milliseconds) {
   FHeld = QImage(FSurface->Pixels(), FSurface->Width(), FSurface->Height(), FSurface->Stride(),
                  QImage::Format_Grayscale8)
               .copy();
+  FHeldAt = QPointF();
+  FHeldMoves = true;
   FHoldTimer->start(milliseconds);
+}
+
+void TTurtleView::PanHeld(double dx, double dy, int milliseconds) {
+  if (FHeld.isNull() || !FHeldMoves) return;
+  FHeldAt += QPointF(dx, dy);
+  FHoldTimer->start(milliseconds);
+  update();
 }
 
 void TTurtleView::ShowSurface() {
@@ -126,7 +135,9 @@ void TTurtleView::Refresh() {
 void TTurtleView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (!FHeld.isNull()) {
-    painter.drawImage(0, 0, FHeld);
+    const QPoint at = FHeldAt.toPoint();
+    if (!at.isNull()) painter.fillRect(rect(), Qt::white);
+    painter.drawImage(at, FHeld);
     return;
   }
   // The surface's own pixels, shown without a copy.
@@ -383,6 +394,7 @@ void TTurtleForm::ZoomAt(double factor, double atX, double atY) {
   turtle.SetView(zoom, x - (atX - FSurface->Width() / 2.0) / scale,
                  y - (atY - FSurface->Height() / 2.0) / scale);
   ViewChanged();
+  TurtleImage->ZoomHeld();
 }
 
 void TTurtleForm::ZoomAboutCentre(double factor) {
@@ -397,12 +409,14 @@ void TTurtleForm::PanBy(double dx, double dy) {
   turtle.SetView(turtle.ViewZoom(), turtle.ViewCenterX() - dx / scale,
                  turtle.ViewCenterY() - dy / scale);
   ViewChanged();
+  TurtleImage->PanHeld(dx, dy, kHoldMilliseconds);
 }
 
 void TTurtleForm::FitView() {
   if (!FShown || !FTurtle || FCloseRequested || FTurtle->ViewFitted()) return;
   FTurtle->FitView();
   ViewChanged();
+  TurtleImage->ZoomHeld();
 }
 
 // A new view is drawn as a new size is: the pass under way stops, and the new one follows.

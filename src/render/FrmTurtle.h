@@ -182,6 +182,11 @@ class TTurtleView : public QWidget {
   // most `milliseconds` or until ShowSurface: a step of zoom or pan shows no white paper and
   // no half-drawn picture unless its drawing takes long.
   void HoldPicture(int milliseconds);
+  // A pan: the held picture moves with it (while only pans followed the hold), and the hold
+  // lasts `milliseconds` from now, so that a drag shows the picture under the pointer.
+  void PanHeld(double dx, double dy, int milliseconds);
+  // A zoom: the held picture stays where it is.
+  void ZoomHeld() { FHeldMoves = false; }
   // Shows the surface again.
   void ShowSurface();
   bool Holding() const { return !FHeld.isNull(); }
@@ -201,7 +206,9 @@ class TTurtleView : public QWidget {
   QPointF FDragFrom;
   std::shared_ptr<PictureSurface> FSurface;
   std::uint64_t FShownChange = ~std::uint64_t{0};
-  QImage FHeld;        // the picture shown instead of the surface while it is redrawn
+  QImage FHeld;     // the picture shown instead of the surface while it is redrawn
+  QPointF FHeldAt;  // where it is shown: moved by the pans since
+  bool FHeldMoves = true;
   QTimer* FHoldTimer;  // ends the hold
 };
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
@@ -296,17 +297,20 @@ TEST_F(ZoomTest, ANewViewShowsTheLastWholePictureWhileItIsDrawn) {
   EXPECT_EQ(shown(), test::ImageOf(form->Surface())) << "the new view once it is whole";
   EXPECT_NE(shown(), fitted);
 
-  // The next step holds the zoomed picture; after a long wait the growing one shows instead.
+  // A pan moves the held picture with it; after a long wait the growing one shows instead.
   heldTurns = growingTurns = 0;
   slow = true;
-  held = test::ImageOf(form->Surface()).copy();
-  form->PanBy(30, 0);
+  const QImage zoomed = test::ImageOf(form->Surface()).copy();
+  held = QImage(zoomed.size(), QImage::Format_Grayscale8);
+  held.fill(Qt::white);
+  QPainter(&held).drawImage(30, -4, zoomed);
+  form->PanBy(30, -4);
   ASSERT_TRUE(Redrawn(form, before + 1));
   EXPECT_GE(heldTurns, 3);
   EXPECT_GT(growingTurns, 0) << "after a long wait the growing picture shows";
   EXPECT_EQ(otherTurns, 0);
   EXPECT_EQ(shown(), test::ImageOf(form->Surface()));
-  EXPECT_NE(shown(), held);
+  EXPECT_NE(shown(), zoomed);
 }
 
 // ---- Save and Copy take the view shown -------------------------------------------------------
