@@ -53,9 +53,6 @@ constexpr int kHelpClose = 73;
 
 // How often the growing picture is shown while a pass draws.
 constexpr int kRefreshMilliseconds = 40;
-// How long a change of view goes on showing the last whole picture while the new one is drawn:
-// longer than most redraws take, short enough not to seem stuck.
-constexpr int kHoldMilliseconds = 150;
 
 // A small tree: the window's own icon.
 QIcon TurtleIcon() {
@@ -409,7 +406,7 @@ void TTurtleForm::PanBy(double dx, double dy) {
   turtle.SetView(turtle.ViewZoom(), turtle.ViewCenterX() - dx / scale,
                  turtle.ViewCenterY() - dy / scale);
   ViewChanged();
-  TurtleImage->PanHeld(dx, dy, kHoldMilliseconds);
+  TurtleImage->PanHeld(dx, dy, FHoldMilliseconds);
 }
 
 void TTurtleForm::FitView() {
@@ -423,7 +420,7 @@ void TTurtleForm::FitView() {
 // Meanwhile the window goes on showing the last whole picture, for a while.
 void TTurtleForm::ViewChanged() {
   UpdateCaption();
-  if (FPictureWhole) TurtleImage->HoldPicture(kHoldMilliseconds);
+  if (FPictureWhole) TurtleImage->HoldPicture(FHoldMilliseconds);
   PictureNeeded();
 }
 

@@ -95,6 +95,9 @@ class TTurtleForm : public QWidget {
   void PanBy(double dx, double dy);
   // Back to the fitted view.
   void FitView();
+  // How long a change of view goes on showing the last whole picture while the new one is
+  // drawn (tests choose their own).
+  void SetViewHoldMilliseconds(int milliseconds) { FHoldMilliseconds = milliseconds; }
   // The magnification over the fitted view (1 there) and whether the fitted view is shown.
   double Zoom() const;
   bool ViewFitted() const;
@@ -167,6 +170,8 @@ class TTurtleForm : public QWidget {
   QString FTitle;    // the run's title, without the note of a truncated string
   QString FCaption;  // the title the fitted view shows
   std::uint64_t FDrawingsStarted = 0;
+  // Longer than most redraws take, short enough not to seem stuck.
+  int FHoldMilliseconds = 150;
   QTimer* FPictureRequest;  // starts the drawing a new size asked for, outside its event
   QTimer* FRefresh;         // shows the growing picture while a pass draws
 };

@@ -277,18 +277,19 @@ TEST_F(ZoomTest, ANewViewShowsTheLastWholePictureWhileItIsDrawn) {
   test::ScopedEventPump pump(
       [&](int) {
         if (!form->PassRunning() || form->DrawingsStarted() < 2) return;
-        if (slow && form->DrawingsStarted() == 3 && growingTurns + heldTurns == 3)
-          QThread::msleep(300);  // a drawing that takes long
         const QImage now = shown();
-        if (now == held)
+        if (now == held) {
           ++heldTurns;
-        else if (now == test::ImageOf(form->Surface()))
+          // A drawing that takes longer than the hold: the next turn of the pump ends it.
+          if (slow && form->DrawingsStarted() == 3 && heldTurns == 1) QThread::msleep(300);
+        } else if (now == test::ImageOf(form->Surface()))
           ++growingTurns;
         else
           ++otherTurns;
       },
       4096);
   const std::uint64_t before = form->DrawingsStarted();
+  form->SetViewHoldMilliseconds(60000);  // however slow the machine, the hold outlasts the pass
   form->ZoomAt(2.5, 10, 10);
   ASSERT_TRUE(Redrawn(form, before));
   EXPECT_GT(heldTurns, 10);
@@ -299,14 +300,15 @@ TEST_F(ZoomTest, ANewViewShowsTheLastWholePictureWhileItIsDrawn) {
 
   // A pan moves the held picture with it; after a long wait the growing one shows instead.
   heldTurns = growingTurns = 0;
-  slow = true;
+  slow = true;  // the pass sleeps longer than this hold
+  form->SetViewHoldMilliseconds(100);
   const QImage zoomed = test::ImageOf(form->Surface()).copy();
   held = QImage(zoomed.size(), QImage::Format_Grayscale8);
   held.fill(Qt::white);
   QPainter(&held).drawImage(30, -4, zoomed);
   form->PanBy(30, -4);
   ASSERT_TRUE(Redrawn(form, before + 1));
-  EXPECT_GE(heldTurns, 3);
+  EXPECT_GE(heldTurns, 1);
   EXPECT_GT(growingTurns, 0) << "after a long wait the growing picture shows";
   EXPECT_EQ(otherTurns, 0);
   EXPECT_EQ(shown(), test::ImageOf(form->Surface()));
