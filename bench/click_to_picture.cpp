@@ -8,7 +8,6 @@
 // took beyond it is the waiting and handing over.
 //
 //   bench_click_to_picture [repetitions]
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
@@ -24,10 +23,8 @@
 #include "WindowHarness.h"
 #include "documents/MDIEdit.h"
 #include "documents/ProgramEditor.h"
-#include "platform/Dialogs.h"
 #include "render/FrmTurtle.h"
 #include "render/frmShowProgress.h"
-#include "settings/LSystemTypes.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 //
 //   bench_run_responsiveness [repetitions] [--view]   (offscreen unless QT_QPA_PLATFORM says
 //                                                       else; --view: only the view part)
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -33,10 +32,8 @@
 #include "WindowHarness.h"
 #include "documents/MDIEdit.h"
 #include "documents/ProgramEditor.h"
-#include "platform/Dialogs.h"
 #include "render/FrmTurtle.h"
 #include "render/frmShowProgress.h"
-#include "settings/LSystemTypes.h"
 
 namespace {
 

@@ -327,12 +327,14 @@ void SvgCanvas::LineTo(int x, int y) {
   if (cutAtEnd) EndRun();  // the line leaves the picture: the run ends there
 }
 
+// The run's path element: its data so far and the line held back.
+std::string SvgCanvas::RunElement() const {
+  return "<path d=\"" + FRun + 'L' + std::to_string(FToX) + ' ' + std::to_string(FToY) + "\"/>\n";
+}
+
 void SvgCanvas::EndRun() {
   if (!FInRun) return;
-  AppendPoint('L', FToX, FToY);
-  FPaths += "<path d=\"";
-  FPaths += FRun;
-  FPaths += "\"/>\n";
+  FPaths += RunElement();
   FRun.clear();
   FInRun = false;
 }
@@ -350,10 +352,7 @@ std::string SvgCanvas::Document() const {
       "<g transform=\"translate(0.5 0.5)\" fill=\"none\" stroke=\"black\" stroke-width=\"1\" "
       "stroke-linecap=\"square\" stroke-linejoin=\"miter\">\n";
   svg += FPaths;
-  if (FInRun) {
-    // The run under way ends with the picture.
-    svg += "<path d=\"" + FRun + 'L' + std::to_string(FToX) + ' ' + std::to_string(FToY) + "\"/>\n";
-  }
+  if (FInRun) svg += RunElement();  // the run under way ends with the picture
   svg += "</g>\n</svg>\n";
   return svg;
 }

@@ -68,6 +68,7 @@ class SvgCanvas final : public TCanvas {
  private:
   // Ends the run under way: its last line goes into the path data.
   void EndRun();
+  std::string RunElement() const;
   void AppendPoint(char command, long long x, long long y);
   int FWidth, FHeight;
   long long FPenX = 0, FPenY = 0;

@@ -87,6 +87,12 @@ PictureType TypeOfFilterIndex(int index) {
 // One wheel notch is 120 eighths of a degree.
 constexpr double kWheelNotch = 120.0;
 
+// The surface's own pixels as an image, without a copy: valid while the surface keeps its size.
+QImage ImageOf(const PictureSurface& surface) {
+  return QImage(surface.Pixels(), surface.Width(), surface.Height(), surface.Stride(),
+                QImage::Format_Grayscale8);
+}
+
 }  // namespace
 
 // ---- TTurtleView --------------------------------------------------------------------------------
@@ -102,9 +108,7 @@ TTurtleView::TTurtleView(TTurtleForm* form, std::shared_ptr<PictureSurface> surf
 
 void TTurtleView::HoldPicture(int milliseconds) {
   if (FSurface->Empty()) return;
-  FHeld = QImage(FSurface->Pixels(), FSurface->Width(), FSurface->Height(), FSurface->Stride(),
-                 QImage::Format_Grayscale8)
-              .copy();
+  FHeld = ImageOf(*FSurface).copy();
   FHeldAt = QPointF();
   FHeldMoves = true;
   FHoldTimer->start(milliseconds);
@@ -137,9 +141,7 @@ void TTurtleView::paintEvent(QPaintEvent*) {
     painter.drawImage(at, FHeld);
     return;
   }
-  // The surface's own pixels, shown without a copy.
-  const QImage image(FSurface->Pixels(), FSurface->Width(), FSurface->Height(), FSurface->Stride(),
-                     QImage::Format_Grayscale8);
+  const QImage image = ImageOf(*FSurface);
   if (image.isNull())
     painter.fillRect(rect(), Qt::white);
   else
@@ -429,9 +431,7 @@ void TTurtleForm::CopyPicture() {
     platform::Beep();
     return;
   }
-  const QImage image(FSurface->Pixels(), FSurface->Width(), FSurface->Height(), FSurface->Stride(),
-                     QImage::Format_Grayscale8);
-  QApplication::clipboard()->setImage(image.copy());
+  QApplication::clipboard()->setImage(ImageOf(*FSurface).copy());
 }
 
 void TTurtleForm::SetExpandedString(std::string s) {

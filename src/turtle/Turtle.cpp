@@ -411,8 +411,9 @@ void TTurtle::RunPass() {
       if (FStopRequested) break;
       chunk = 1;
     } else {
-      // Runs end where pieces do.
-      chunk = std::min(chunk, (p / kPieceLength + 1) * kPieceLength - p);
+      // Runs end where pieces do, when pieces are made or jumped by.
+      if (recording || usePieces)
+        chunk = std::min(chunk, (p / kPieceLength + 1) * kPieceLength - p);
       platform::SkipPumpCalls(static_cast<std::uint32_t>(chunk));
     }
 

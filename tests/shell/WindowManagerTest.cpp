@@ -189,6 +189,16 @@ class WindowManagerProbe : public ::testing::Test {
     return ids.indexOf(upper.winId()) > ids.indexOf(lower.winId()) &&
            ids.indexOf(lower.winId()) >= 0;
   }
+  // The frame shown with the examples open, and a turtle window of that document shown.
+  static void OpenWithTurtle(TFrameForm& frame, TEditForm*& form, TTurtleForm*& turtle) {
+    frame.UseAssistant1->setChecked(false);
+    ShowFramed(frame);
+    form = frame.OpenFile(RAMIFLOR_EXAMPLES_DIR "/classics.lin");
+    ASSERT_NE(form, nullptr);
+    turtle = new TTurtleForm(form);
+    turtle->SetTitle("Probe turtle");
+    ShowFramed(*turtle);
+  }
   static void BringToFront(QWidget& w) {
     w.raise();
     w.activateWindow();
@@ -238,13 +248,9 @@ TEST_F(WindowManagerProbe, DISABLED_APlacementOffTheScreenComesBackOnIt) {
 
 TEST_F(WindowManagerProbe, DISABLED_TurtleWindowsStayAboveTheFrameButNotAboveOtherWindows) {
   TFrameForm frame;
-  frame.UseAssistant1->setChecked(false);
-  ShowFramed(frame);
-  TEditForm* form = frame.OpenFile(RAMIFLOR_EXAMPLES_DIR "/classics.lin");
-  ASSERT_NE(form, nullptr);
-  auto* turtle = new TTurtleForm(form);
-  turtle->SetTitle("Probe turtle");
-  ShowFramed(*turtle);
+  TEditForm* form = nullptr;
+  TTurtleForm* turtle = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenWithTurtle(frame, form, turtle));
   QWidget other;  // stands for another program's window: nobody owns it
   other.setWindowTitle("Other");
   other.resize(300, 200);
@@ -265,13 +271,9 @@ TEST_F(WindowManagerProbe, DISABLED_TurtleWindowsStayAboveTheFrameButNotAboveOth
 // were first placed: nothing may stay at the height it had before.
 TEST_F(WindowManagerProbe, DISABLED_EveryLabelAndButtonIsTallEnoughForItsText) {
   TFrameForm frame;
-  frame.UseAssistant1->setChecked(false);
-  ShowFramed(frame);
-  TEditForm* form = frame.OpenFile(RAMIFLOR_EXAMPLES_DIR "/classics.lin");
-  ASSERT_NE(form, nullptr);
-  auto* turtle = new TTurtleForm(form);
-  turtle->SetTitle("Probe turtle");
-  ShowFramed(*turtle);
+  TEditForm* form = nullptr;
+  TTurtleForm* turtle = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenWithTurtle(frame, form, turtle));
   QTest::qWait(200);
   for (QWidget* window : {static_cast<QWidget*>(form), static_cast<QWidget*>(turtle)}) {
     int checked = 0;
