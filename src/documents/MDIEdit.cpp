@@ -79,12 +79,12 @@ void TEditForm::ClearErrors() { memoErrors->clear(); }
 void TEditForm::AddError(const std::string& line) {
   memoErrors->appendPlainText(FromBytes(line));
   // Syntax Check and Run write the engine's verdict through here.
-  const std::string& name = FLSystemEngine.LSystemName();
+  const std::string& name = FLSystemEngine->LSystemName();
   if (line.size() < name.size() || line.compare(0, name.size(), name) != 0) return;
-  if (FLSystemEngine.LSystemError() == TLSystemErrorCode::NoError) {
+  if (FLSystemEngine->LSystemError() == TLSystemErrorCode::NoError) {
     if (line == name + " compiles") Editor->SetErrorLine(0);
-  } else if (line == name + ": " + FLSystemEngine.ErrorMessage()) {
-    Editor->SetErrorLine(FLSystemEngine.ErrorLine());
+  } else if (line == name + ": " + FLSystemEngine->ErrorMessage()) {
+    Editor->SetErrorLine(FLSystemEngine->ErrorLine());
   }
 }
 
@@ -258,14 +258,14 @@ TDialect TEditForm::Dialect() const {
 void TEditForm::btnSyntaxCheckClick() {
   CommitIfModified();
   ClearErrors();
-  FLSystemEngine.SetDialect(Dialect());
-  FLSystemEngine.SetLSystemText(Editor->Lines());
-  if (FLSystemEngine.CheckSyntax())
-    AddError(FLSystemEngine.LSystemName() + " compiles");
+  FLSystemEngine->SetDialect(Dialect());
+  FLSystemEngine->SetLSystemText(Editor->Lines());
+  if (FLSystemEngine->CheckSyntax())
+    AddError(FLSystemEngine->LSystemName() + " compiles");
   else
-    AddError(FLSystemEngine.LSystemName() + ": " + FLSystemEngine.ErrorMessage());
+    AddError(FLSystemEngine->LSystemName() + ": " + FLSystemEngine->ErrorMessage());
   AddDirectiveWarnings();
-  for (const auto& w : FLSystemEngine.Warnings()) AddError(w);
+  for (const auto& w : FLSystemEngine->Warnings()) AddError(w);
 }
 
 // Showing a block reports its directives, but the check that mostly follows clears the pane:

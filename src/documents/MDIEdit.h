@@ -99,7 +99,9 @@ class TEditForm : public QWidget {
   void SetDocumentChanged(bool changed) { FDocument.SetChanged(changed); }
   TEditFormHost* Host() const { return FHost; }
   bool Busy() const { return FBusy; }
-  TLSystem& LSystemEngine() { return FLSystemEngine; }
+  TLSystem& LSystemEngine() { return *FLSystemEngine; }
+  // The same, shared: a run's expansion holds it on its worker thread, should the window go.
+  const std::shared_ptr<TLSystem>& SharedLSystemEngine() const { return FLSystemEngine; }
   // The rule language of the document's L-systems: FractInt's for FractInt documents (unless
   // the frame's option turns it off), the native one for all others.
   TDialect Dialect() const;
@@ -197,7 +199,7 @@ class TEditForm : public QWidget {
 
   TEditFormHost* FHost;
   TDocument FDocument;
-  TLSystem FLSystemEngine;
+  std::shared_ptr<TLSystem> FLSystemEngine = std::make_shared<TLSystem>();
   TLSystem FLiveEngine;  // the live check's own, so that it never disturbs a check or a run
   TRunController* FRun = nullptr;
   bool FBusy = false;

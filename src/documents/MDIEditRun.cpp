@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include "documents/MDIEdit.h"
@@ -47,20 +48,24 @@ struct TExpansion {
 
 // The turtle window takes its share of the result under the same dialog, while the window is
 // still busy, so that no other run of this window can replace the result meanwhile (a later
-// run writes into memory of its own while a turtle window holds this one).
-TExpansion ExpandUnder(TShowProgress& progress, TLSystem& engine, const QString& entry) {
+// run writes into memory of its own while a turtle window holds this one). The expansion runs
+// on the dialog's worker thread and holds the engine and its cancel flag, should the window go.
+TExpansion ExpandUnder(TShowProgress& progress, const std::shared_ptr<TLSystem>& engine,
+                       const std::shared_ptr<std::atomic<bool>>& cancel, const QString& entry) {
   TExpansion expansion;
   // "Epanding", so spelt: the caption is the program's own text word for word, and users and
   // their scripts know it that way.
   progress.Execute(
       "Epanding " + entry,
-      [&engine, &expansion] {
-        engine.Expand();
-        expansion.OutOfMemory = engine.OutOfMemory();
-        if (expansion.OutOfMemory || engine.Aborted()) return;
-        expansion.Result = engine.SharedExpandedString();
+      [engine, cancel, &expansion] {
+        engine->SetCancelFlag(cancel.get());
+        engine->Expand();
+        engine->SetCancelFlag(nullptr);
+        expansion.OutOfMemory = engine->OutOfMemory();
+        if (expansion.OutOfMemory || engine->Aborted()) return;
+        expansion.Result = engine->SharedExpandedString();
       },
-      [&engine] { return engine.GetProgress(); }, [&engine] { engine.Abort(); });
+      [engine] { return engine->GetProgress(); }, [cancel] { cancel->store(true); });
   return expansion;
 }
 
@@ -71,6 +76,11 @@ TRunController::TRunController(TEditForm* form)
   connect(form->btnRun, &QPushButton::clicked, this, &TRunController::btnRunClick);
   form->EditNrOfIterations->installEventFilter(this);
   form->installEventFilter(this);
+}
+
+// The window goes: an expansion of its still under way stops at once.
+TRunController::~TRunController() {
+  if (const auto cancel = FExpansionCancel.lock()) cancel->store(true);
 }
 
 bool TRunController::eventFilter(QObject* watched, QEvent* event) {
@@ -140,14 +150,16 @@ void TRunController::btnRunClick() {
   QPointer<QWidget> focused = QApplication::focusWidget();
   if (focused && !form->isAncestorOf(focused)) focused = nullptr;
 
-  TLSystem* engine = &form->LSystemEngine();
+  const std::shared_ptr<TLSystem> engine = form->SharedLSystemEngine();
   if (!CheckForRun(*engine, static_cast<std::uint8_t>(*iterations), focused)) return;
 
   const QString title = entry + "(" + iterationsText + ")";
   auto* turtleForm = new TTurtleForm(form);
   auto* progress = new TShowProgress(form);
   turtleForm->SetTitle(title);
-  TExpansion expansion = ExpandUnder(*progress, *engine, entry);
+  const auto cancel = std::make_shared<std::atomic<bool>>(false);
+  FExpansionCancel = cancel;
+  TExpansion expansion = ExpandUnder(*progress, engine, cancel, entry);
   // The window is busy while the expansion runs and refuses to close; but it may still have
   // been destroyed from outside.
   if (!self) return;

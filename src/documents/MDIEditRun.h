@@ -9,7 +9,9 @@
 #include <QObject>
 #include <QPointer>
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
 class QKeyEvent;
 class QWidget;
@@ -25,6 +27,7 @@ class TRunController : public QObject {
   // A child of the window: Run Turtle and the iterations box's keys and focus come here, and
   // so does the window's own Close while a run measures its picture.
   explicit TRunController(TEditForm* form);
+  ~TRunController() override;
 
   void btnRunClick();
   // Digits and blanks pass; any other printable character is dropped with a beep. Enter is
@@ -53,6 +56,8 @@ class TRunController : public QObject {
   QList<QPointer<TTurtleForm>> FMeasuring;
   // The window was asked to close while a run measured: it closes when the run is over.
   bool FClosePending = false;
+  // The cancel flag of the expansion under way, if any.
+  std::weak_ptr<std::atomic<bool>> FExpansionCancel;
 };
 
 }  // namespace ramiflor

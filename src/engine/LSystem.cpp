@@ -6,7 +6,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "system/MessagePump.h"
+#include "system/Checkpoint.h"
 
 namespace ramiflor {
 
@@ -233,7 +233,7 @@ void TLSystem::Expand() {
                                FPredecessors.find_first_of("0123456789.iq") != std::string::npos;
       for (unsigned i = 1; i <= FNumberOfIterations; ++i) {
         FCurrentIteration = static_cast<std::uint8_t>(i);
-        if (FAborted) break;
+        if (AbortAsked()) break;
         // The two buffers take turns: the one read last time is written this time, and
         // keeps its memory when it is large enough.
         if (keepNumbers)
@@ -242,7 +242,7 @@ void TLSystem::Expand() {
           ExpandOnce(FExpansion->View(), FSpare);
         FExpansion->swap(FSpare);
         // A cancel leaves the iteration it arrived in as the current one.
-        if (FAborted) break;
+        if (AbortAsked()) break;
       }
     }
   } catch (const std::bad_alloc&) {
@@ -328,10 +328,10 @@ class SuccessorTable {
 
 void TLSystem::ExpandOnce(std::string_view s, TCharBuffer& r) {
   const std::size_t n = s.size();
-  if (n == 0 || FAborted) {
+  if (n == 0 || AbortAsked()) {
     r.Reserve(SuccessorTable::kPad);
     // Each character first looks at the cancel flag: nothing is rewritten after a cancel.
-    if (n != 0) system::ProcessMessages();
+    if (n != 0) system::Checkpoint();
     return;
   }
 
@@ -340,7 +340,7 @@ void TLSystem::ExpandOnce(std::string_view s, TCharBuffer& r) {
   const std::size_t capacity =
       static_cast<std::size_t>(std::min<std::uint64_t>(table.ExpandedLength(s), limit));
   // One reservation, never initialised: the pages of a long string are first touched by
-  // the copy itself, a chunk at a time between two pumps, never all at once (on some
+  // the copy itself, a chunk at a time between two checkpoints, never all at once (on some
   // machines the first touch of fresh memory is slow enough to stall the event loop).
   r.Reserve(capacity + SuccessorTable::kPad);
   char* const out = r.Data();
@@ -350,12 +350,12 @@ void TLSystem::ExpandOnce(std::string_view s, TCharBuffer& r) {
   std::size_t i = 0;       // characters read so far
 
   while (i < n) {
-    // Characters that need no look at the cancel flag (the pump cannot run before the
-    // next clock check) and none at the limit (even the longest successor still fits).
+    // Characters that need no look at the cancel flag (no checkpoint falls among them) and
+    // none at the limit (even the longest successor still fits).
     const std::size_t chunk =
-        std::min({n - i, std::size_t(system::PumpCallsLeft() - 1), (limit - length) / longest});
+        std::min({n - i, std::size_t(system::ChecksLeft() - 1), (limit - length) / longest});
     if (chunk > 0) {
-      system::SkipPumpCalls(static_cast<std::uint32_t>(chunk));
+      system::SkipChecks(static_cast<std::uint32_t>(chunk));
       for (const char* end = in + i + chunk; in + i < end; ++i) {
         const auto& e = table[in[i]];
         if (e.length <= SuccessorTable::kPad)
@@ -368,8 +368,8 @@ void TLSystem::ExpandOnce(std::string_view s, TCharBuffer& r) {
     }
 
     // One character, every check made.
-    system::ProcessMessages();
-    if (FAborted) break;
+    system::Checkpoint();
+    if (AbortAsked()) break;
     if (length >= limit) {
       FOverflowed = true;
       break;
@@ -431,8 +431,8 @@ void TLSystem::ExpandOnceKeepingNumbers(std::string_view s, TCharBuffer& r) {
   char* const out = r.Data();
   std::size_t length = 0;
   for (std::size_t i = 0; i < s.size();) {
-    system::ProcessMessages();
-    if (FAborted) break;
+    system::Checkpoint();
+    if (AbortAsked()) break;
     const std::size_t number = TakesNumber(s[i]) ? NumberLength(s, i) : 0;
     const char* text = s.data() + i;
     std::size_t size = 1 + number;

@@ -1,6 +1,7 @@
 #pragma once
 // TLSystem: the source text of one L-system, its compiler and its expansion.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "engine/Dialect.h"
 #include "system/CharBuffer.h"
+#include "system/Relaxed.h"
 #include "system/TextUtils.h"
 
 namespace ramiflor {
@@ -94,19 +96,29 @@ class TLSystem {
   // first Expand and after one that ran out of memory.
   std::shared_ptr<const TCharBuffer> SharedExpandedString() const { return FExpansion; }
 
-  // Rewrites the axiom NumberOfIterations times into ExpandedString. Processes pending
-  // messages once per character, so Abort() may arrive in the middle of it. Memory that
-  // runs out ends it with OutOfMemory() set, never with an exception.
+  // Rewrites the axiom NumberOfIterations times into ExpandedString. Reaches a checkpoint
+  // once per character (system/Checkpoint.h), where Abort() from another thread (or from a
+  // test's observer) takes effect. Memory that runs out ends it with OutOfMemory() set,
+  // never with an exception.
   void Expand();
   // Percentage of the iterations begun: CurrentIteration / NumberOfIterations * 100.
   std::int32_t GetProgress() const;
-  // Cancel request for the expansion under way.
+  // Cancel request for the expansion under way (any thread).
   void Abort() { FAborted = true; }
+  // A cancel flag of the caller's, read as Abort() is: unlike Abort(), which each Expand
+  // clears as it starts, the flag cannot be missed by an Expand that has not started yet. It
+  // must outlive the expansions; null for none.
+  void SetCancelFlag(const std::atomic<bool>* flag) { FCancelFlag = flag; }
 
  private:
   // One parallel rewrite of s by the rules into r; stops early on Abort or at MaxExpansion
   // and then leaves the rewritten beginning of s in r.
   void ExpandOnce(std::string_view s, TCharBuffer& r);
+  // Whether the expansion is to stop: Abort() or the caller's flag.
+  bool AbortAsked() {
+    if (FCancelFlag && FCancelFlag->load(std::memory_order_relaxed)) FAborted = true;
+    return FAborted;
+  }
   // The same for FractInt strings whose rules could reach into a command's number: the
   // number after \, /, @, c, < or > is copied as it stands.
   void ExpandOnceKeepingNumbers(std::string_view s, TCharBuffer& r);
@@ -120,8 +132,9 @@ class TLSystem {
   TDialect FDialect = TDialect::Native;
   StringList FWarnings;
   std::uint8_t FNumberOfIterations = 0;
-  std::uint8_t FCurrentIteration = 0;
-  bool FAborted = false;
+  system::TRelaxed<std::uint8_t> FCurrentIteration = 0;
+  system::TRelaxed<bool> FAborted = false;
+  const std::atomic<bool>* FCancelFlag = nullptr;
   std::int32_t FMaxExpansion = DefaultMaxExpansion;
   bool FOverflowed = false;
   bool FOutOfMemory = false;

@@ -41,6 +41,14 @@ bool PictureSurface::Resize(int width, int height) {
   return true;
 }
 
+bool PictureSurface::TakePixels(PictureSurface& other) {
+  if (other.FWidth != FWidth || other.FHeight != FHeight || other.FStride != FStride) return false;
+  std::swap(FPixels, other.FPixels);
+  ++FChanges;
+  ++other.FChanges;
+  return true;
+}
+
 void PictureSurface::FillWhite() {
   ++FChanges;
   if (FPalette) FInk = kFirstPen;

@@ -20,6 +20,10 @@ class PictureSurface final : public TCanvas {
   // Makes the picture width x height and white. False, with the surface left empty, when the
   // size is negative or memory would not do.
   bool Resize(int width, int height);
+  // Takes the pixels of a surface of the same size and palette, drawn elsewhere (on another
+  // thread), without a copy; the other surface gets these. False, taking nothing, when the
+  // sizes differ.
+  bool TakePixels(PictureSurface& other);
 
   int Width() const override { return FWidth; }
   int Height() const override { return FHeight; }

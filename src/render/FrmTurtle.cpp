@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -299,10 +300,11 @@ bool TTurtleForm::SizeDrawing() {
   FMeasuredDirections = turtle->NrOfDirections();
   FMeasuredRotation = turtle->TurtleRotation();
 
+  // The pass holds the turtle and its canvas on the worker, should the window go meanwhile.
   const QPointer<TTurtleForm> self(this);
   QPointer<TShowProgress> progress = new TShowProgress(this);
   progress->Execute(
-      "Sizing " + windowTitle(), [turtle] { turtle->Measure(); },
+      "Sizing " + windowTitle(), [turtle, surface = FSurface] { turtle->Measure(); },
       [turtle] { return turtle->GetProgress(); }, [turtle] { turtle->Stop(); });
   // The window (and the dialog with it) may have gone while the pass ran.
   if (!self) return false;
@@ -317,46 +319,66 @@ bool TTurtleForm::SizeDrawing() {
   return !turtle->StopRequested();
 }
 
+// The drawing runs on a worker thread with a copy of the turtle, into a surface of its own:
+// the window goes on showing (and zooming and panning with) the last picture, and takes the
+// new one when the drawing has ended.
 void TTurtleForm::DrawPicture() {
-  if (!FTurtle) return;
-  // The pass keeps the turtle and the surface alive should the window go meanwhile.
-  const std::shared_ptr<TTurtle> turtle = FTurtle;
-  const std::shared_ptr<PictureSurface> surface = FSurface;
-  const QPointer<TTurtleForm> self(this);
+  if (!FTurtle || FDrawing) return;
   ++FDrawingsStarted;
   FPictureWhole = false;
+  FRedrawPending = false;
 
   // Every drawing starts from the fan the measuring pass started from, so that "<" and ">"
   // in the string cannot make one drawing differ from the next.
-  turtle->SetNrOfDirections(FMeasuredDirections);
-  turtle->SetTurtleRotation(FMeasuredRotation);
-  turtle->ClearCanvas();
-  TurtleImage->update();
-  FRefresh->start();
-  turtle->Draw();
-  if (!self) return;
-  FRefresh->stop();
-  TurtleImage->Refresh();
+  const std::shared_ptr<TTurtle> drawing = FTurtle->CopyFor(nullptr);
+  drawing->SetNrOfDirections(FMeasuredDirections);
+  drawing->SetTurtleRotation(FMeasuredRotation);
+  FDrawing = drawing;
+  auto picture = std::make_shared<std::unique_ptr<PictureSurface>>();
+  QThread* worker = QThread::create([drawing, picture, palette = FPalette,
+                                     width = FSurface->Width(), height = FSurface->Height()] {
+    auto surface = std::make_unique<PictureSurface>(width, height);
+    surface->SetPalette(palette);
+    drawing->SetCanvas(surface.get());
+    drawing->ClearCanvas();
+    drawing->Draw();
+    drawing->SetCanvas(nullptr);
+    *picture = std::move(surface);
+  });
+  connect(worker, &QThread::finished, this, [this, drawing, picture] {
+    DrawingEnded(*drawing, std::move(*picture));
+  });
+  connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+  worker->start();
+}
 
-  if (turtle->TurtleError()) {
-    const QString text = FromBytes(turtle->StatusText());
-    turtle->ClearError();
+void TTurtleForm::DrawingEnded(const TTurtle& drawing, std::unique_ptr<PictureSurface> picture) {
+  FDrawing.reset();
+  if (!FTurtle) return;  // the window has closed
+  const QPointer<TTurtleForm> self(this);
+  const bool failed = drawing.TurtleError();
+  // A drawing stopped for a new request left part of a picture: the window goes on showing
+  // the last one, and Save waits for the drawing that follows. A failed one shows how far it
+  // got.
+  const bool stopped = drawing.StopRequested() && !failed;
+  const bool taken = !stopped && picture && FSurface->TakePixels(*picture);
+  FPictureWhole = taken && !failed;
+  if (taken) {
+    FTurtle->AdoptDrawingCounts(drawing);
     TurtleImage->ShowSurface();
-    emit drawingEnded();
+  }
+  TurtleImage->Refresh();
+  buttonSave->setEnabled(FPictureWhole);
+  emit drawingEnded();
+  if (!self) return;
+  if (failed) {
+    platform::ShowMessage(FromBytes(drawing.StatusText()), this);
     if (!self) return;
-    platform::ShowMessage(text, this);
-    if (!self) return;
-  } else {
-    // A pass stopped for a new size left part of a picture: Save waits for the drawing
-    // that follows.
-    FPictureWhole = !turtle->StopRequested();
-    if (FPictureWhole) TurtleImage->ShowSurface();
-    buttonSave->setEnabled(FPictureWhole);
-    emit drawingEnded();
-    if (!self) return;
-    // Stopped for a new size: the new drawing starts as soon as the event loop is back, not
-    // when Timer1 next looks.
-    if (turtle->StopRequested() && !FCloseRequested && FTurtle) FPictureRequest->start();
+  } else if (!FPictureWhole && !FCloseRequested) {
+    // Stopped (or drawn for a size the window no longer has): the new drawing starts as soon
+    // as the event loop is back, not when Timer1 next looks.
+    FRedrawPending = true;
+    FPictureRequest->start();
   }
   if (FCloseRequested) close();
 }
@@ -366,30 +388,27 @@ void TTurtleForm::PictureNeeded() {
   // The surface has a new size: what it holds is no picture to save until it is drawn again.
   FPictureWhole = false;
   buttonSave->setEnabled(false);
-  // A new drawing never starts inside the event that asked for it; a running pass is told
+  // A new drawing never starts inside the event that asked for it; a running drawing is told
   // to stop at once.
-  if (FTurtle->PassDone())
+  if (!FDrawing) {
+    FRedrawPending = true;
     FPictureRequest->start();
-  else
+  } else {
     FormPaint();
+  }
 }
 
 void TTurtleForm::FormPaint() {
   if (!FTurtle || FCloseRequested) return;
-  // The buttons are painted before a drawing that may take long.
-  btnClose->repaint();
   buttonSave->setEnabled(false);
-  buttonSave->repaint();
-  if (FTurtle->PassDone()) {
-    if (FTurtle->StopRequested()) {
-      // A pass stopped for an earlier request has ended and the timer has not yet drawn
-      // again: this drawing takes the timer's place.
-      Timer1->stop();
-      FTurtle->SetStopRequest(false);
-    }
+  if (!FDrawing) {
+    // A drawing stopped for an earlier request may have ended before Timer1 drew again: this
+    // drawing takes the timer's place.
+    Timer1->stop();
     DrawPicture();
   } else {
-    FTurtle->Stop();
+    FDrawing->Stop();
+    FRedrawPending = true;
     Timer1->start();
   }
 }
@@ -399,21 +418,15 @@ void TTurtleForm::Timer1Timer() {
     Timer1->stop();
     return;
   }
-  if (!FTurtle->PassDone()) return;  // the stopped pass has not ended yet
+  if (FDrawing) return;  // the stopped drawing has not ended yet
   Timer1->stop();
-  if (FTurtle->StopRequested()) {
-    FTurtle->SetStopRequest(false);
-    DrawPicture();
-  }
+  if (FRedrawPending) DrawPicture();
 }
 
 void TTurtleForm::btnCloseClick() {
   FCloseRequested = true;
-  if (!PassRunning())
-    close();
-  else
-    FTurtle->Stop();  // the running DrawPicture closes the window once the pass has stopped
   Timer1->stop();
+  close();
 }
 
 void TTurtleForm::showEvent(QShowEvent* event) {
@@ -424,9 +437,9 @@ void TTurtleForm::showEvent(QShowEvent* event) {
 }
 
 void TTurtleForm::closeEvent(QCloseEvent* event) {
-  if (PassRunning()) {
-    // The system's close command in the middle of a pass: the pass stops first, and the
-    // window closes when it has.
+  if (FTurtle && !FTurtle->PassDone()) {
+    // The system's close command while the picture is measured: the pass stops first, and
+    // the window closes when it has.
     FCloseRequested = true;
     FTurtle->Stop();
     Timer1->stop();
@@ -472,6 +485,9 @@ void TTurtleForm::FormClose() {
   Timer1->stop();
   FPictureRequest->stop();
   FRefresh->stop();
+  // A drawing under way goes on alone with what it holds, and stops at once.
+  if (FDrawing) FDrawing->Stop();
+  FDrawing.reset();
   if (FTurtle) {
     FTurtle->Release();
     FTurtle.reset();

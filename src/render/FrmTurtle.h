@@ -5,11 +5,12 @@
 // the window, which then draws the picture into its off-screen surface, scaled to the
 // surface, and draws it afresh whenever the surface changes size.
 //
-// Redraws: a drawing pass processes pending messages as it goes, so a new size can arrive
-// in the middle of one. The window never starts a pass inside a running one: it asks the
-// running pass to stop and lets Timer1 start the new drawing once PassDone shows that the
-// old one has ended. Close (and the system's close command) during a pass works the same
-// way: the pass is stopped first, then the window closes.
+// Redraws: a drawing runs on a worker thread, with a copy of the turtle, into a surface of
+// its own; the window goes on showing the last picture meanwhile and takes the new one when
+// the drawing has ended (a queued signal brings it back to the window thread). A new size or
+// view while a drawing runs stops it, and the new drawing starts once it has ended. Close
+// during a drawing stops it and closes at once: the drawing ends alone with what it holds.
+// Close while the picture is measured (under the progress dialog) stops the measuring first.
 //
 // The view: the wheel zooms about the pointer (a notch x1.25), a drag with the left button
 // pans, "+" and "-" zoom about the centre, "0" or a double-click goes back to the fitted
@@ -18,8 +19,8 @@
 // the picture's tool tip the ramiflor-cli options that draw the same view.
 //
 // The window belongs to the editor window that started the run and goes with it. Should it
-// go while a pass of its turtle runs further up the stack, the pass is stopped and keeps
-// the turtle and its surface until it has returned.
+// go while a pass of its turtle runs, the pass is stopped and keeps the turtle and its
+// surface until it has returned.
 //
 // FrmTurtleControls.cpp creates the controls and lays them out; this window's behaviour is in
 // FrmTurtle.cpp.
@@ -125,7 +126,7 @@ class TTurtleForm : public QWidget {
   // True when the surface holds a whole drawing of the string at its current size.
   bool PictureWhole() const { return FPictureWhole; }
   // True while a drawing or measuring pass of this window's turtle runs.
-  bool PassRunning() const { return FTurtle && !FTurtle->PassDone(); }
+  bool PassRunning() const { return FDrawing || (FTurtle && !FTurtle->PassDone()); }
 
   // ---- Controls ---------------------------------------------------------------------------------
   QFrame* Panel1;
@@ -158,10 +159,16 @@ class TTurtleForm : public QWidget {
   void PictureNeeded();
   // The view changed: a new title, and a new drawing.
   void ViewChanged();
+  // A drawing's worker has ended: its picture, when whole, becomes the one shown.
+  void DrawingEnded(const TTurtle& drawing, std::unique_ptr<PictureSurface> picture);
   void UpdateCaption();
 
   std::shared_ptr<TTurtle> FTurtle;
   std::shared_ptr<PictureSurface> FSurface;
+  // The copy of the turtle that draws on a worker thread, while a drawing runs.
+  std::shared_ptr<TTurtle> FDrawing;
+  // A new picture is wanted once the drawing under way has stopped.
+  bool FRedrawPending = false;
   bool FCloseRequested = false;
   // The commands until SizeDrawing hands them to the turtle, and what keeps them alive.
   std::shared_ptr<const void> FCommandOwner;

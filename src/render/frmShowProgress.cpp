@@ -1,12 +1,16 @@
 #include "render/frmShowProgress.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <exception>
+#include <memory>
 
 #include "platform/Cursor.h"
 
@@ -57,13 +61,33 @@ void TShowProgress::Execute(const QString& caption, TTaskProcedure work,
   Timer1->start();
   platform::SetScreenCursor(platform::ScreenCursor::AppStart);
 
-  // The work runs from a copy: should the dialog be disposed of while the work is under way
-  // (its owner closed), the work's own procedure must not go with it.
+  // The work runs from a copy, and everything of the run lives on this stack: should the
+  // dialog be disposed of while the work is under way (its owner closed), the work and the
+  // loop that waits for it must not go with it.
   const QPointer<TShowProgress> self(this);
-  const TTaskProcedure run = FWork;
-  if (run) run();
+  std::exception_ptr failure;
+  std::unique_ptr<QThread> worker(QThread::create([run = FWork, &failure] {
+    try {
+      if (run) run();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }));
+  QEventLoop loop;
+  QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+  worker->start();
+  loop.exec();
+  worker->wait();
 
   platform::SetScreenCursor(platform::ScreenCursor::Default);
+  if (failure) {
+    if (self) {
+      FRunning = false;
+      Timer1->stop();
+      close();
+    }
+    std::rethrow_exception(failure);
+  }
   if (!self) return;
   FRunning = false;
   Timer1->stop();

@@ -1,14 +1,19 @@
 #pragma once
-// TShowProgress: runs one long task on the user-interface thread while it shows a progress
-// bar and a Cancel button. The task comes as three bound procedures: the work itself, a
-// progress function (percent done) and a cancel procedure that asks the work to stop. The
-// dialog starts no thread and pumps no messages: it stays alive only because the work
-// processes pending messages from time to time (system::ProcessMessages).
+// TShowProgress: runs one long task on a worker thread while it shows a progress bar and a
+// Cancel button. The task comes as three bound procedures: the work itself (run on the
+// worker), a progress function (percent done) and a cancel procedure that asks the work to
+// stop (both called on the window thread while the work runs, so they may only touch what
+// the work publishes for them: atomic flags and counters).
 //
 //   auto* progress = new TShowProgress(owner);
-//   progress->Execute("Epanding Koch", [&] { engine.Expand(); },
-//                     [&] { return engine.GetProgress(); }, [&] { engine.Abort(); });
+//   progress->Execute("Epanding Koch", [engine] { engine->Expand(); },
+//                     [engine] { return engine->GetProgress(); }, [engine] { engine->Abort(); });
 //   // the task's own object tells how it ended (Aborted, StopRequested...)
+//
+// Execute returns when the work has returned; meanwhile the window thread serves its events
+// in a local event loop, so that every window goes on painting and answering. Anything may
+// happen there, this dialog's owner going included: the work must hold (shared) what it
+// works on, and the caller must look whether it is still there when Execute returns.
 //
 // One dialog runs one task. Closing disposes of it once control is back in the event
 // loop; its creator may also delete it as soon as Execute has returned.
@@ -35,9 +40,10 @@ class TShowProgress : public QDialog {
   explicit TShowProgress(QWidget* owner = nullptr);
   ~TShowProgress() override;
 
-  // Shows the dialog with the caption, runs work and closes the dialog; returns when work
-  // has returned. While work runs, the bar follows progress every 200 ms and Cancel (or
-  // Enter, or Escape) calls cancel.
+  // Shows the dialog with the caption, runs work on a worker thread and closes the dialog;
+  // returns when work has returned. While work runs, the bar follows progress every 200 ms
+  // and Cancel (or Enter, or Escape, or the close box) calls cancel. An exception of the
+  // work (memory that ran out) is thrown again here, on the window thread.
   void Execute(const QString& caption, TTaskProcedure work, TTaskProgressFunction progress,
                TTaskProcedure cancel);
 

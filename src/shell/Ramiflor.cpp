@@ -7,7 +7,6 @@
 #include "assistant/LsystemAssistant.h"
 #include "platform/Dialogs.h"
 #include "platform/Help.h"
-#include "platform/QtMessagePump.h"
 #include "settings/LSystemTypes.h"
 #include "shell/MDIFrame.h"
 #include "shell/about.h"
@@ -46,7 +45,6 @@ int main(int argc, char** argv) {
     icon.addFile(QStringLiteral(":/icons/ramiflor-%1.png").arg(size), QSize(size, size));
   QApplication::setWindowIcon(icon);
   QGuiApplication::setDesktopFileName(QStringLiteral("ramiflor"));
-  ramiflor::platform::InstallQtMessagePump();
   ramiflor::platform::InstallHelpHandler();
 
   ramiflor::TFrameForm frame;

@@ -19,7 +19,7 @@
 #include <cmath>
 #include <new>
 
-#include "system/MessagePump.h"
+#include "system/Checkpoint.h"
 #include "turtle/PassSupport.h"
 #include "turtle/Turtle.h"
 
@@ -70,8 +70,7 @@ void Heading(double degrees, double rotation, double& c, double& s) {
 
 }  // namespace
 
-// Both passes, as the native ones: the pump is served and the stop request read only at the
-// clock checks, runs of commands between them go through a tight loop over locals, and the
+// Both passes, as the native ones: the stop request is read only at the checkpoints, runs of commands between them go through a tight loop over locals, and the
 // pieces' bookkeeping works on the members between two runs.
 template <bool Drawing>
 void TTurtle::RunFractIntPass() {
@@ -165,11 +164,11 @@ void TTurtle::RunFractIntPass() {
         if (pieces[piece].begin == p && jumpOutside()) continue;
       }
     }
-    std::size_t chunk = std::min<std::size_t>(n - p, system::PumpCallsLeft() - 1);
+    std::size_t chunk = std::min<std::size_t>(n - p, system::ChecksLeft() - 1);
     if (chunk == 0 || FStopRequested) {
       started = p + 1;
       FCommandIndex = static_cast<std::int32_t>(started / 100 * 100);
-      system::ProcessMessages();
+      system::Checkpoint();
       if (FStopRequested) break;
       chunk = 1;
     } else {
@@ -180,7 +179,7 @@ void TTurtle::RunFractIntPass() {
                       : (piece + 1 < pieces.Count() ? pieces[piece + 1].begin : n);
         chunk = std::max<std::size_t>(1, std::min(chunk, pieceEnd - std::min(pieceEnd, p)));
       }
-      system::SkipPumpCalls(static_cast<std::uint32_t>(chunk));
+      system::SkipChecks(static_cast<std::uint32_t>(chunk));
     }
 
     // Hot state in locals; written back before anything that reads the members.

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <utility>
 
-#include "system/MessagePump.h"
+#include "system/Checkpoint.h"
 #include "turtle/PassSupport.h"
 
 namespace ramiflor {
@@ -216,10 +216,10 @@ void TTurtle::ClearCanvas() {
   ResetTurtle();
 }
 
-// Both passes: one message-pump call per command, the stop request tested at every
-// command, the stacks' error flag read after every command. The pump can run only at a
-// clock check, and only a pump can set the stop request, so runs of commands between two
-// checks go through a tight loop that tests nothing; the result is the same.
+// Both passes: one checkpoint call per command, the stop request (which may come from
+// another thread at any time) read at every checkpoint, the stacks' error flag read after
+// every command. Runs of commands between two checkpoints go through a tight loop that tests
+// nothing; the stop takes effect at the next checkpoint, as if it had come there.
 template <bool Drawing>
 void TTurtle::RunPass() {
   const char* const commands = FCommandString.data();
@@ -312,18 +312,18 @@ void TTurtle::RunPass() {
     if constexpr (Drawing) {
       if (usePieces && p % kPieceLength == 0 && jumpOutside()) continue;
     }
-    std::size_t chunk = std::min<std::size_t>(n - p, system::PumpCallsLeft() - 1);
+    std::size_t chunk = std::min<std::size_t>(n - p, system::ChecksLeft() - 1);
     if (chunk == 0 || FStopRequested) {
       started = p + 1;
       FCommandIndex = static_cast<std::int32_t>(started / 100 * 100);
-      system::ProcessMessages();
+      system::Checkpoint();
       if (FStopRequested) break;
       chunk = 1;
     } else {
       // Runs end where pieces do, when pieces are made or jumped by.
       if (recording || usePieces)
         chunk = std::min(chunk, (p / kPieceLength + 1) * kPieceLength - p);
-      system::SkipPumpCalls(static_cast<std::uint32_t>(chunk));
+      system::SkipChecks(static_cast<std::uint32_t>(chunk));
     }
 
     // Hot state in locals; written back before anything that reads the members.

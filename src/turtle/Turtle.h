@@ -13,6 +13,7 @@
 
 #include "engine/Dialect.h"
 #include "turtle/PathPieces.h"
+#include "system/Relaxed.h"
 #include "turtle/STACKS.h"
 
 namespace ramiflor {
@@ -46,8 +47,13 @@ class TTurtle {
   static constexpr int MaxDirections = 50;
 
   explicit TTurtle(TCanvas* canvas = nullptr);
-  TTurtle(const TTurtle&) = delete;
   TTurtle& operator=(const TTurtle&) = delete;
+  // A turtle that draws this one's path onto another canvas, typically on another thread
+  // while this one stays with the window: the commands (shared), the dialect, the fan, the
+  // measurements, the view and the recorded pieces, each its own copy.
+  std::unique_ptr<TTurtle> CopyFor(TCanvas* canvas) const;
+  // What a drawing by such a copy counted: its lines and the commands it jumped over.
+  void AdoptDrawingCounts(const TTurtle& drawing);
 
   TCanvas* Canvas() const { return FCanvas; }
   // A null canvas detaches the turtle: it then draws on nothing of size 0 x 0.
@@ -105,7 +111,9 @@ class TTurtle {
   // Runs every command again and draws the path, scaled to the canvas's current size through
   // the view (the fitted one unless SetView chose another).
   void Draw();
-  // Percentage of the commands of the pass under way (moves every 100 commands).
+  // Percentage of the commands of the pass under way (moves at the checkpoints). GetProgress,
+  // Stop and StopRequested may be called from another thread while a pass runs; the pass
+  // stops at its next checkpoint.
   std::int32_t GetProgress() const;
   void SetStopRequest(bool b) { FStopRequested = b; }
   void Stop() { FStopRequested = true; }
@@ -157,6 +165,7 @@ class TTurtle {
   std::size_t CommandsSkipped() const { return FCommandsSkipped; }
 
  private:
+  TTurtle(const TTurtle&) = default;  // for CopyFor
   template <bool Drawing>
   void RunPass();
   template <bool Drawing>
@@ -218,11 +227,11 @@ class TTurtle {
   std::int8_t FStepSign = 1;
   bool FTurtleError = false;
   std::string FStatusText = "OK";
-  bool FStopRequested = false;
-  bool FPassDone = true;
+  system::TRelaxed<bool> FStopRequested = false;
+  system::TRelaxed<bool> FPassDone = true;
   std::shared_ptr<const void> FCommandOwner;
   std::string_view FCommandString;
-  std::int32_t FCommandIndex = 0;
+  system::TRelaxed<std::int32_t> FCommandIndex = 0;
   std::array<double, MaxDirections> FCosTable{};
   std::array<double, MaxDirections> FSinTable{};
   DirCount FNrOfDirections = MaxDirections;

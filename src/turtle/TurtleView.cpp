@@ -55,6 +55,20 @@ void TTurtle::AdoptMeasurements(const TTurtle& measured) {
   FViewCenterY = measured.FViewCenterY;
 }
 
+std::unique_ptr<TTurtle> TTurtle::CopyFor(TCanvas* canvas) const {
+  std::unique_ptr<TTurtle> copy(new TTurtle(*this));
+  copy->SetCanvas(canvas);
+  copy->FStopRequested = false;
+  copy->FPassDone = true;
+  copy->FCommandIndex = 0;
+  return copy;
+}
+
+void TTurtle::AdoptDrawingCounts(const TTurtle& drawing) {
+  FLinesDrawn = drawing.FLinesDrawn;
+  FCommandsSkipped = drawing.FCommandsSkipped;
+}
+
 double TTurtle::ViewScale() const { return FViewFitted ? TurtleStep() : TurtleStep() * FViewZoom; }
 
 double TTurtle::ViewCenterX() const {
