@@ -7,7 +7,7 @@
 #include "AllocationCounter.h"
 #include "PlainExpander.h"
 #include "engine/LSystem.h"
-#include "system/MessagePump.h"
+#include "system/Checkpoint.h"
 
 #ifdef RAMIFLOR_BENCH_WITH_QT
 #include <QCoreApplication>

@@ -8,8 +8,8 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <cstddef>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 

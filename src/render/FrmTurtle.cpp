@@ -20,6 +20,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Latin1Text.h"
 #include "render/TurtleSave.h"
+#include "render/Worker.h"
 #include "render/frmShowProgress.h"
 #include "run/RunJob.h"
 #include "settings/LSystemTypes.h"
@@ -335,8 +336,8 @@ void TTurtleForm::DrawPicture() {
   drawing->SetTurtleRotation(FMeasuredRotation);
   FDrawing = drawing;
   auto picture = std::make_shared<std::unique_ptr<PictureSurface>>();
-  QThread* worker = QThread::create([drawing, picture, palette = FPalette,
-                                     width = FSurface->Width(), height = FSurface->Height()] {
+  const std::function<void()> draw = [drawing, picture, palette = FPalette,
+                                      width = FSurface->Width(), height = FSurface->Height()] {
     auto surface = std::make_unique<PictureSurface>(width, height);
     surface->SetPalette(palette);
     drawing->SetCanvas(surface.get());
@@ -344,12 +345,16 @@ void TTurtleForm::DrawPicture() {
     drawing->Draw();
     drawing->SetCanvas(nullptr);
     *picture = std::move(surface);
-  });
-  connect(worker, &QThread::finished, this, [this, drawing, picture] {
-    DrawingEnded(*drawing, std::move(*picture));
-  });
+  };
+  const auto ended = [this, drawing, picture] { DrawingEnded(*drawing, std::move(*picture)); };
+  QThread* worker = MakeWorker(draw);
+  connect(worker, &QThread::finished, this, ended);
   connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-  worker->start();
+  if (StartWorker(*worker)) return;
+  // No thread to be had: the drawing runs here, and the window waits for it.
+  delete worker;
+  draw();
+  ended();
 }
 
 void TTurtleForm::DrawingEnded(const TTurtle& drawing, std::unique_ptr<PictureSurface> picture) {
@@ -425,8 +430,16 @@ void TTurtleForm::Timer1Timer() {
 
 void TTurtleForm::btnCloseClick() {
   FCloseRequested = true;
+  if (!PassRunning())
+    close();
+  else
+    StopPass();  // the window closes once the pass has ended
   Timer1->stop();
-  close();
+}
+
+void TTurtleForm::StopPass() {
+  if (FDrawing) FDrawing->Stop();
+  if (FTurtle && !FTurtle->PassDone()) FTurtle->Stop();
 }
 
 void TTurtleForm::showEvent(QShowEvent* event) {
@@ -437,11 +450,11 @@ void TTurtleForm::showEvent(QShowEvent* event) {
 }
 
 void TTurtleForm::closeEvent(QCloseEvent* event) {
-  if (FTurtle && !FTurtle->PassDone()) {
-    // The system's close command while the picture is measured: the pass stops first, and
-    // the window closes when it has.
+  if (PassRunning()) {
+    // The system's close command in the middle of a pass: the pass stops first (at once),
+    // and the window closes when it has ended.
     FCloseRequested = true;
-    FTurtle->Stop();
+    StopPass();
     Timer1->stop();
     event->ignore();
     return;

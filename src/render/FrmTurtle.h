@@ -9,8 +9,8 @@
 // its own; the window goes on showing the last picture meanwhile and takes the new one when
 // the drawing has ended (a queued signal brings it back to the window thread). A new size or
 // view while a drawing runs stops it, and the new drawing starts once it has ended. Close
-// during a drawing stops it and closes at once: the drawing ends alone with what it holds.
-// Close while the picture is measured (under the progress dialog) stops the measuring first.
+// (and the system's close command) during a pass works the same way: the pass is stopped
+// first, then the window closes.
 //
 // The view: the wheel zooms about the pointer (a notch x1.25), a drag with the left button
 // pans, "+" and "-" zoom about the centre, "0" or a double-click goes back to the fitted
@@ -162,6 +162,8 @@ class TTurtleForm : public QWidget {
   // A drawing's worker has ended: its picture, when whole, becomes the one shown.
   void DrawingEnded(const TTurtle& drawing, std::unique_ptr<PictureSurface> picture);
   void UpdateCaption();
+  // Asks the pass under way (measuring or drawing) to stop.
+  void StopPass();
 
   std::shared_ptr<TTurtle> FTurtle;
   std::shared_ptr<PictureSurface> FSurface;

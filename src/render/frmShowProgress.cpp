@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/Cursor.h"
+#include "render/Worker.h"
 
 namespace ramiflor {
 
@@ -66,18 +67,22 @@ void TShowProgress::Execute(const QString& caption, TTaskProcedure work,
   // loop that waits for it must not go with it.
   const QPointer<TShowProgress> self(this);
   std::exception_ptr failure;
-  std::unique_ptr<QThread> worker(QThread::create([run = FWork, &failure] {
+  const std::function<void()> run = [work = FWork, &failure] {
     try {
-      if (run) run();
+      if (work) work();
     } catch (...) {
       failure = std::current_exception();
     }
-  }));
+  };
   QEventLoop loop;
+  const std::unique_ptr<QThread> worker(MakeWorker(run));
   QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-  worker->start();
-  loop.exec();
-  worker->wait();
+  if (StartWorker(*worker)) {
+    loop.exec();
+    worker->wait();
+  } else {
+    run();  // no thread to be had: the work runs here, and the windows wait for it
+  }
 
   platform::SetScreenCursor(platform::ScreenCursor::Default);
   if (failure) {

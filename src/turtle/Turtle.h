@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/Dialect.h"
-#include "turtle/PathPieces.h"
 #include "system/Relaxed.h"
+#include "turtle/PathPieces.h"
 #include "turtle/STACKS.h"
 
 namespace ramiflor {

@@ -5,7 +5,7 @@
 
 #include "assistant/AssistantSupport.h"
 #include "platform/UpDown.h"
-#include "support/ScopedPump.h"
+#include "support/ScopedCheckpoints.h"
 
 namespace ramiflor {
 namespace {
@@ -174,7 +174,7 @@ TEST_F(AssistantTest, TypingWhileAPreviewIsDrawnDrawsTheNewTextAfterwards) {
     // the middle of the drawing of the old one.
     bool typed = false;
     {
-      test::ScopedPump pump([&](int) {
+      test::ScopedCheckpoints pump([&](int) {
         if (typed) return;
         typed = true;
         d.EditAxiom->setText("F+F+F");

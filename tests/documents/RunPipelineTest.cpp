@@ -23,11 +23,12 @@
 #include "render/FrmTurtle.h"
 #include "render/frmShowProgress.h"
 #include "support/Pixels.h"
-#include "support/ScopedEventPump.h"
 #include "support/ScopedSettings.h"
+#include "support/ScopedWindowCheckpoints.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SystemLimits.h"
 #include "support/TestSupport.h"
+#include "support/WindowThread.h"
 
 namespace ramiflor {
 namespace {
@@ -137,7 +138,7 @@ TEST_F(RunPipelineTest, ASuccessfulRunHandsTheExpansionToAShownTurtleWindow) {
     EXPECT_EQ(turtle->ExpandedString(), form_->LSystemEngine().ExpandedString());
     EXPECT_EQ(turtle->ExpandedString().size(), c.length) << c.title;
     EXPECT_EQ(turtle->Directions(), 6);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return DrawnOnce(turtle); }));
+    ASSERT_TRUE(test::WaitFor([&] { return DrawnOnce(turtle); }));
     EXPECT_GT(test::BlackPixels(test::ImageOf(turtle->Surface())), 0);
     EXPECT_TRUE(turtle->buttonSave->isEnabled());
     EXPECT_EQ(platform::CurrentScreenCursor(), platform::ScreenCursor::Default);
@@ -205,7 +206,7 @@ TEST_F(RunPipelineTest, CancellingTheExpansionShowsNoPicture) {
   Select("Square", "9");  // five F per F: about ten million characters
   bool busyWhileExpanding = false, runDisabled = false;
   QString caption;
-  test::ScopedEventPump pump(
+  test::ScopedWindowCheckpoints pump(
       [&](int n) {
         if (n != 3) return;
         auto* dialog = form_->findChild<TShowProgress*>(QString(), Qt::FindDirectChildrenOnly);
@@ -237,7 +238,7 @@ TEST_F(RunPipelineTest, MeasuringRunsAfterTheBusyStateAndCanBeCancelled) {
   Select("Square", "7");
   bool busyWhileMeasuring = true;
   int cancelledAt = 0;
-  test::ScopedEventPump pump(
+  test::ScopedWindowCheckpoints pump(
       [&](int n) {
         TTurtleForm* turtle = OnlyTurtleWindow();
         if (cancelledAt || !turtle || !turtle->PassRunning()) return;
@@ -295,7 +296,7 @@ TEST_F(RunPipelineTest, TheIterationsBoxTakesDigitsBlanksAndControlKeysOnly) {
 TEST_F(RunPipelineTest, EnterRunsWithoutTheBoxLosingTheFocus) {
   Select("Koch", "2");
   form_->EditNrOfIterations->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form_->EditNrOfIterations->hasFocus(); }));
+  ASSERT_TRUE(test::WaitFor([&] { return form_->EditNrOfIterations->hasFocus(); }));
   EXPECT_EQ(form_->EditNrOfIterations->selectedText(), "2") << "entering selects the text";
   QTest::keyClick(form_->EditNrOfIterations, Qt::Key_Return);
   EXPECT_EQ(Errors(), "Koch compiles");
@@ -325,12 +326,12 @@ TEST_F(RunPipelineTest, LeavingTheBoxChecksTheNumberAndMovesTheSpinner) {
   for (const auto& c : cases) {
     form_->UpDown1->SetPosition(c.positionBefore);
     form_->EditNrOfIterations->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->EditNrOfIterations->hasFocus(); }));
+    ASSERT_TRUE(test::WaitFor([&] { return form_->EditNrOfIterations->hasFocus(); }));
     form_->EditNrOfIterations->setText(c.text);
     form_->ClearErrors();
     test::ScriptedDialogs dialogs;
     form_->Editor->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->Editor->hasFocus(); }));
+    ASSERT_TRUE(test::WaitFor([&] { return form_->Editor->hasFocus(); }));
     EXPECT_EQ(Errors(), c.warning) << '"' << c.text << '"';
     EXPECT_EQ(dialogs.Beeps(), c.beeps) << '"' << c.text << '"';
     EXPECT_EQ(form_->EditNrOfIterations->text(), c.textAfter) << '"' << c.text << '"';
@@ -341,7 +342,7 @@ TEST_F(RunPipelineTest, LeavingTheBoxChecksTheNumberAndMovesTheSpinner) {
 TEST_F(RunPipelineTest, LeavingTheBoxForRunWarnsButTheRunClearsTheWarning) {
   Select("Koch", "0");
   form_->EditNrOfIterations->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form_->EditNrOfIterations->hasFocus(); }));
+  ASSERT_TRUE(test::WaitFor([&] { return form_->EditNrOfIterations->hasFocus(); }));
   QTest::mouseClick(form_->btnRun, Qt::LeftButton);
   EXPECT_EQ(Errors(), "Koch compiles");
   TTurtleForm* turtle = OnlyTurtleWindow();
@@ -352,7 +353,7 @@ TEST_F(RunPipelineTest, LeavingTheBoxForRunWarnsButTheRunClearsTheWarning) {
 TEST_F(RunPipelineTest, AnotherWindowTakingTheActivationIsNoExit) {
   form_->EditNrOfIterations->setFocus();
   form_->EditNrOfIterations->setText("0");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form_->EditNrOfIterations->hasFocus(); }));
+  ASSERT_TRUE(test::WaitFor([&] { return form_->EditNrOfIterations->hasFocus(); }));
   form_->ClearErrors();
   QWidget other;
   other.show();
@@ -367,7 +368,7 @@ TEST_F(RunPipelineTest, ClosingTheWindowWhileTheRunMeasuresStopsTheMeasuringThen
   Select("Square", "7");
   bool closed = true;
   int closedAt = 0;
-  test::ScopedEventPump pump(
+  test::ScopedWindowCheckpoints pump(
       [&](int n) {
         TTurtleForm* turtle = OnlyTurtleWindow();
         if (closedAt || !turtle || !turtle->PassRunning()) return;
@@ -388,7 +389,7 @@ TEST_F(RunPipelineTest, ClosingTheWindowWhileTheRunMeasuresStopsTheMeasuringThen
   EXPECT_LE(pump.Count(), closedAt + 1) << "the measuring stopped at its next command";
   ASSERT_TRUE(form_);
   EXPECT_TRUE(TurtleWindows().isEmpty());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !form_ || !form_->isVisible(); }));
+  ASSERT_TRUE(test::WaitFor([&] { return !form_ || !form_->isVisible(); }));
   test::DisposeClosedWindows();
   EXPECT_FALSE(form_);
 }
@@ -396,7 +397,7 @@ TEST_F(RunPipelineTest, ClosingTheWindowWhileTheRunMeasuresStopsTheMeasuringThen
 TEST_F(RunPipelineTest, AWindowDestroyedWhileItsRunMeasuresEndsTheRunQuietly) {
   Select("Square", "7");
   int destroyedAt = 0;
-  test::ScopedEventPump pump(
+  test::ScopedWindowCheckpoints pump(
       [&](int n) {
         TTurtleForm* turtle = form_ ? OnlyTurtleWindow() : nullptr;
         if (destroyedAt || !turtle || !turtle->PassRunning()) return;
@@ -420,7 +421,7 @@ TEST_F(RunPipelineTest, ClosingTheWindowWhileItsTurtleWindowDrawsStopsThePass) {
   QPointer<TTurtleForm> turtle = OnlyTurtleWindow();
   ASSERT_TRUE(turtle);
   int closedAt = 0;
-  test::ScopedEventPump pump(
+  test::ScopedWindowCheckpoints pump(
       [&](int n) {
         if (closedAt || n != 5) return;
         closedAt = n;
@@ -433,7 +434,7 @@ TEST_F(RunPipelineTest, ClosingTheWindowWhileItsTurtleWindowDrawsStopsThePass) {
             Qt::QueuedConnection);
       },
       256);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !form_; }, 20000));
+  ASSERT_TRUE(test::WaitFor([&] { return !form_; }, 20000));
   EXPECT_FALSE(turtle);
   EXPECT_LE(pump.Count(), closedAt + 2) << "the pass stopped soon after the window went";
 }
@@ -475,7 +476,7 @@ TEST(FractIntRun, AFractIntDocumentRunsByFractIntsRulesInTheHostsColours) {
     const QList<TTurtleForm*> windows =
         form->findChildren<TTurtleForm*>(QString(), Qt::FindDirectChildrenOnly);
     if (windows.size() != 1) return nullptr;
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(test::WaitFor(
         [&] { return windows[0]->DrawingsStarted() >= 1 && !windows[0]->PassRunning(); }));
     return windows[0];
   };

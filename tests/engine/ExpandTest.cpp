@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/LSystem.h"
-#include "support/ScopedPump.h"
+#include "support/ScopedCheckpoints.h"
 #include "support/SystemLimits.h"
-#include "system/MessagePump.h"
+#include "system/Checkpoint.h"
 
 namespace ramiflor {
 namespace {
@@ -124,7 +124,7 @@ TEST(Expand, CancelDuringAnIterationKeepsItsRewrittenBeginning) {
   // A click on Cancel reaches Abort while the third character of iteration 2 is read.
   int calls = 0;
   int progressSeen = -1;
-  std::optional<test::ScopedPump> pump(std::in_place, [&](int) {
+  std::optional<test::ScopedCheckpoints> pump(std::in_place, [&](int) {
     if (e.CurrentIteration() == 2 && ++calls == 3) {
       progressSeen = e.GetProgress();
       e.Abort();
@@ -147,11 +147,11 @@ TEST(Expand, CancelDuringAnIterationKeepsItsRewrittenBeginning) {
 TEST(Expand, ThrottledPumpRunsExactlyWhereThePerCharacterCallsWouldRunIt) {
   // The pump looks at the clock every 7th call and always finds it time to pump.
   TLSystem e = Engine(std::string(20, 'F'), {"F=FG"}, 1);
-  test::ScopedPump pump([&](int) { e.Abort(); }, 7);
+  test::ScopedCheckpoints pump([&](int) { e.Abort(); }, 7);
   e.Expand();
   EXPECT_TRUE(e.Aborted());
   EXPECT_EQ(e.ExpandedString(), "FGFGFGFGFGFG");  // six characters read before the 7th call
-  EXPECT_EQ(system::PumpCount(), 1u);
+  EXPECT_EQ(system::CheckpointCount(), 1u);
 }
 
 TEST(Expand, AbortBeforeExpandHasNoEffectAndProgressFollowsTheIterations) {
@@ -240,8 +240,8 @@ TEST(Expand, BatchedRewriteAgreesWithAPlainRewrite) {
     const int p = percent(rng);
     const std::int32_t limit = p < 3 ? -1 : p < 8 ? 60000 : smallLimit(rng) / (p < 50 ? 10 : 1);
     // The pump's clock checks cut the batches at other places in every case.
-    std::optional<test::ScopedPump> pump;
-    if (percent(rng) < 80) pump.emplace(test::ScopedPump::Hook{}, std::uint32_t(period(rng)));
+    std::optional<test::ScopedCheckpoints> pump;
+    if (percent(rng) < 80) pump.emplace(test::ScopedCheckpoints::Hook{}, std::uint32_t(period(rng)));
     SCOPED_TRACE("case " + std::to_string(k) + ", limit " + std::to_string(limit));
 
     TLSystem e;

@@ -7,9 +7,7 @@
 #include <QTimer>
 
 #include "platform/Cursor.h"
-#include "platform/QtMessagePump.h"
 #include "platform/Screen.h"
-#include "system/MessagePump.h"
 
 namespace ramiflor::platform {
 namespace {
@@ -54,18 +52,6 @@ TEST(ScreenCursor, SettingReplacesTheCursorAndTheDefaultRemovesIt) {
   SetScreenCursor(ScreenCursor::Default);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_EQ(CurrentScreenCursor(), ScreenCursor::Default);
-}
-
-// Long work that only calls system::ProcessMessages() still gets its pending events delivered.
-TEST(QtMessagePump, LongWorkDeliversPendingEvents) {
-  InstallQtMessagePump();
-  bool delivered = false;
-  QObject context;  // takes the timer with it should the event never arrive
-  QTimer::singleShot(0, &context, [&] { delivered = true; });
-  for (long long i = 0; !delivered && i < 1'000'000'000LL; ++i) system::ProcessMessages();
-  EXPECT_TRUE(delivered);
-  EXPECT_GE(system::PumpCount(), 1u);
-  system::SetMessagePump({});
 }
 
 }  // namespace

@@ -6,19 +6,23 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <new>
+#include <vector>
 
 #include "platform/Cursor.h"
 #include "render/frmShowProgress.h"
-#include "support/ScopedEventPump.h"
 #include "support/TestSupport.h"
+#include "support/WindowThread.h"
 
 namespace ramiflor {
 namespace {
 
 using platform::ScreenCursor;
 
-TEST(ProgressDialog, ShowsTheTaskWhileItsWorkRunsThenDisposesOfItself) {
+TEST(ProgressDialog, ShowsTheTaskWhileItsWorkRunsOnAWorkerThenDisposesOfItself) {
   QPointer<TShowProgress> dialog = new TShowProgress;
   EXPECT_EQ(dialog->Label1->text(), "Progrress:");
   EXPECT_EQ(dialog->btnCancel->text(), "&Cancel");
@@ -28,18 +32,23 @@ TEST(ProgressDialog, ShowsTheTaskWhileItsWorkRunsThenDisposesOfItself) {
   EXPECT_FALSE(dialog->isModal());
 
   int works = 0;
+  QThread* workThread = nullptr;
   dialog->Execute(
       "Epanding Koch",
       [&] {
         ++works;
-        EXPECT_TRUE(dialog->isVisible());
-        EXPECT_EQ(dialog->windowTitle(), "Epanding Koch");
-        EXPECT_EQ(dialog->ProgressBar1->value(), 0);
-        EXPECT_TRUE(dialog->Timer1->isActive());
-        EXPECT_EQ(platform::CurrentScreenCursor(), ScreenCursor::AppStart);
+        workThread = QThread::currentThread();
+        test::RunOnWindowThread([&] {
+          EXPECT_TRUE(dialog->isVisible());
+          EXPECT_EQ(dialog->windowTitle(), "Epanding Koch");
+          EXPECT_EQ(dialog->ProgressBar1->value(), 0);
+          EXPECT_TRUE(dialog->Timer1->isActive());
+          EXPECT_EQ(platform::CurrentScreenCursor(), ScreenCursor::AppStart);
+        });
       },
       [] { return 50; }, [] {});
   EXPECT_EQ(works, 1);
+  EXPECT_NE(workThread, QThread::currentThread()) << "the work runs off the window thread";
   EXPECT_EQ(platform::CurrentScreenCursor(), ScreenCursor::Default);
   ASSERT_TRUE(dialog);
   EXPECT_FALSE(dialog->isVisible());
@@ -48,65 +57,67 @@ TEST(ProgressDialog, ShowsTheTaskWhileItsWorkRunsThenDisposesOfItself) {
   EXPECT_FALSE(dialog) << "closing disposes of the dialog";
 }
 
-TEST(ProgressDialog, TheBarFollowsProgressOnlyWhereTheWorkLetsMessagesThrough) {
-  // Work that processes messages: the 200 ms timer reads the progress function.
+TEST(ProgressDialog, TheWindowThreadServesItsEventsAndTheBarFollowsTheWorkEvery200Ms) {
+  // Work that lasts: the window thread's timers fire meanwhile, and the 200 ms timer reads
+  // the progress function.
   {
-    test::ScopedEventPump pump({}, 64);
     auto* dialog = new TShowProgress;
-    int asked = 0;
+    std::atomic<int> asked{0};
+    std::atomic<bool> served{false};
+    QTimer::singleShot(10, dialog, [&] { served = true; });
     dialog->Execute(
         "Busy",
         [&] {
           QElapsedTimer clock;
           clock.start();
-          while (dialog->ProgressBar1->value() != 42 && clock.elapsed() < 10000)
-            system::ProcessMessages();
+          while ((!served || asked < 2) && clock.elapsed() < 10000) QThread::msleep(1);
         },
         [&] {
           ++asked;
           return 42;
         },
         [] {});
-    EXPECT_GE(asked, 1);
+    EXPECT_TRUE(served);
+    EXPECT_GE(asked.load(), 2);
     EXPECT_EQ(dialog->ProgressBar1->value(), 42);
     delete dialog;
   }
-  // Work that ends within 200 ms, and work that never lets messages through, never ask.
-  for (const int milliseconds : {5, 300}) {
-    auto* dialog = new TShowProgress;
-    int asked = 0;
-    dialog->Execute(
-        "Quiet", [&] { QTest::qSleep(milliseconds); },
-        [&] {
-          ++asked;
-          return 10;
-        },
-        [] {});
-    EXPECT_EQ(asked, 0) << milliseconds;
-    EXPECT_EQ(dialog->ProgressBar1->value(), 0) << milliseconds;
-    delete dialog;
-  }
+  // Work that ends within 200 ms is never asked.
+  auto* dialog = new TShowProgress;
+  std::atomic<int> asked{0};
+  dialog->Execute(
+      "Quiet", [] { QThread::msleep(5); },
+      [&] {
+        ++asked;
+        return 10;
+      },
+      [] {});
+  EXPECT_EQ(asked.load(), 0);
+  EXPECT_EQ(dialog->ProgressBar1->value(), 0);
+  delete dialog;
 }
 
 TEST(ProgressDialog, CancelEnterEscapeAndTheCloseBoxAskTheWorkToStop) {
   QPointer<TShowProgress> dialog = new TShowProgress;
-  int cancels = 0;
+  std::atomic<int> cancels{0};
   std::vector<int> seen;
   dialog->Execute(
       "Task",
       [&] {
-        QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
-        seen.push_back(cancels);
-        QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
-        seen.push_back(cancels);
-        QTest::keyClick(dialog, Qt::Key_Return);
-        seen.push_back(cancels);
-        QTest::keyClick(dialog, Qt::Key_Escape);
-        seen.push_back(cancels);
-        dialog->close();
-        seen.push_back(cancels);
-        // Nothing of it closes the dialog while the work runs.
-        EXPECT_TRUE(dialog->isVisible());
+        test::RunOnWindowThread([&] {
+          QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+          seen.push_back(cancels);
+          QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+          seen.push_back(cancels);
+          QTest::keyClick(dialog, Qt::Key_Return);
+          seen.push_back(cancels);
+          QTest::keyClick(dialog, Qt::Key_Escape);
+          seen.push_back(cancels);
+          dialog->close();
+          seen.push_back(cancels);
+          // Nothing of it closes the dialog while the work runs.
+          EXPECT_TRUE(dialog->isVisible());
+        });
       },
       [] { return 0; }, [&] { ++cancels; });
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5}));
@@ -123,13 +134,27 @@ TEST(ProgressDialog, SurvivesBeingDisposedOfByItsOwnerWhileTheWorkRuns) {
   dialog->Execute(
       "Owner goes",
       [&] {
-        delete owner;
-        EXPECT_FALSE(dialog);
+        test::RunOnWindowThread([&] {
+          delete owner;
+          EXPECT_FALSE(dialog);
+        });
         workEnded = true;  // the work's own procedure is still there
       },
       [] { return 0; }, [] {});
   EXPECT_TRUE(workEnded);
   EXPECT_EQ(platform::CurrentScreenCursor(), ScreenCursor::Default);
+}
+
+TEST(ProgressDialog, MemoryThatRanOutInTheWorkIsThrownAgainOnTheWindowThread) {
+  QPointer<TShowProgress> dialog = new TShowProgress;
+  EXPECT_THROW(dialog->Execute(
+                   "Too much", [] { throw std::bad_alloc(); }, [] { return 0; }, [] {}),
+               std::bad_alloc);
+  EXPECT_EQ(platform::CurrentScreenCursor(), ScreenCursor::Default);
+  ASSERT_TRUE(dialog);
+  EXPECT_FALSE(dialog->isVisible());
+  test::DisposeClosedWindows();
+  EXPECT_FALSE(dialog);
 }
 
 }  // namespace

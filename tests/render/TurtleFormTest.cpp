@@ -61,7 +61,7 @@ class TurtleFormTest : public test::TurtleWindowTest {
     TTurtleForm* form = Make(commands, directions, title);
     EXPECT_TRUE(form->SizeDrawing());
     form->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Idle(form); }));
+    EXPECT_TRUE(test::WaitFor([&] { return Idle(form); }));
     return form;
   }
   QString StoredImagePath() {
@@ -101,7 +101,7 @@ TEST_F(TurtleFormTest, ANewWindowOpensWhereTheLastClosedAndAsLargeAsTheLastResiz
   TTurtleForm* first = Shown("F+F+F+F", 4);
   first->move(100, 120);
   first->resize(600, 450);
-  ASSERT_TRUE(QTest::qWaitFor(
+  ASSERT_TRUE(test::WaitFor(
       [&] { return first->size() == QSize(600, 450) && first->pos() == QPoint(100, 120); }));
   QTest::mouseClick(first->btnClose, Qt::LeftButton);
   EXPECT_FALSE(first->isVisible());
@@ -113,7 +113,7 @@ TEST_F(TurtleFormTest, ANewWindowOpensWhereTheLastClosedAndAsLargeAsTheLastResiz
   // A resize stores the size only.
   TTurtleForm* third = Shown("F", 4);
   third->resize(560, 430);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return third->size() == QSize(560, 430); }));
+  ASSERT_TRUE(test::WaitFor([&] { return third->size() == QSize(560, 430); }));
   third->hide();  // open at the stored spot, it would make the fourth step aside
   std::unique_ptr<TTurtleForm> fourth(Make("F", 4));
   EXPECT_EQ(QRect(fourth->pos(), fourth->size()), QRect(100, 120, 560, 430));
@@ -135,7 +135,7 @@ TEST_F(TurtleFormTest, LayoutPutsSaveBelowCloseWhenTheyWouldOverlapAndGrowsToHol
   };
   for (const auto& c : cases) {
     form->resize(c.asked);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->size() == c.result; })) << c.asked.height();
+    ASSERT_TRUE(test::WaitFor([&] { return form->size() == c.result; })) << c.asked.height();
     EXPECT_EQ(form->buttonSave->pos(), c.save) << c.asked.width() << "x" << c.asked.height();
     EXPECT_EQ(form->btnClose->pos(), c.close) << c.asked.width() << "x" << c.asked.height();
     EXPECT_EQ(form->Panel1->size(), c.panel) << c.asked.width() << "x" << c.asked.height();
@@ -175,7 +175,7 @@ TEST_F(TurtleFormTest, MeasuringRunsUnderAProgressDialogThatCanCancelIt) {
   std::unique_ptr<TTurtleForm> form(Make(Repeat("F+", 20000), 4));
   QString caption;
   bool cursorWhileMeasuring = false;
-  test::ScopedEventPump pump(
+  test::ScopedWindowCheckpoints pump(
       [&](int n) {
         if (n != 10) return;
         auto* dialog = form->findChild<TShowProgress*>();
@@ -218,7 +218,7 @@ TEST_F(TurtleFormTest, EveryDrawingStartsFromTheFanTheMeasuringStartedFrom) {
   EXPECT_EQ(first, Reference(commands, 5, size));
   for (int redraw = 2; redraw <= 3; ++redraw) {
     form->FormPaint();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(form, redraw); }));
+    ASSERT_TRUE(test::WaitFor([&] { return Idle(form, redraw); }));
     EXPECT_EQ(test::ImageOf(form->Surface()), first) << "drawing " << redraw;
   }
 }
@@ -237,7 +237,7 @@ TEST_F(TurtleFormPassTest, AResizeDuringAPassStopsItAndDrawsOnceMoreAtTheNewSize
   QObject::connect(form, &TTurtleForm::drawingEnded, form,
                    [&] { linesAtEnd.push_back(form->Turtle()->LinesDrawn()); });
   bool saveDuringFirst = true, saveDuringSecond = false, seenSecond = false;
-  test::ScopedEventPump pump(
+  test::ScopedWindowCheckpoints pump(
       [&](int n) {
         if (form->DrawingsStarted() == 1 && n == 20) {
           saveDuringFirst = form->buttonSave->isEnabled();
@@ -250,7 +250,7 @@ TEST_F(TurtleFormPassTest, AResizeDuringAPassStopsItAndDrawsOnceMoreAtTheNewSize
       },
       kPeriod);
   form->show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(form, 2); }, 20000));
+  ASSERT_TRUE(test::WaitFor([&] { return Idle(form, 2); }, 20000));
   QTest::qWait(250);  // the timer starts no further drawing
   EXPECT_EQ(form->DrawingsStarted(), 2u);
   ASSERT_EQ(linesAtEnd.size(), 2u);
@@ -285,7 +285,7 @@ TEST_F(TurtleFormPassTest, SaveWaitsForTheWholeDrawingThatANewSizeRestarted) {
     if (form->DrawingsStarted() == 1) tryToSave("the stopped pass has ended");
   });
   int firstPumpOfSecond = 0;
-  test::ScopedEventPump pump(
+  test::ScopedWindowCheckpoints pump(
       [&](int n) {
         if (form->DrawingsStarted() == 1 && n == 20) form->resize(400, 300);
         if (form->DrawingsStarted() == 2 && firstPumpOfSecond == 0) firstPumpOfSecond = n;
@@ -296,7 +296,7 @@ TEST_F(TurtleFormPassTest, SaveWaitsForTheWholeDrawingThatANewSizeRestarted) {
   {
     test::ScriptedDialogs dialogs;  // a save dialog now would be a fault of the script
     form->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(form, 2); }, 20000));
+    ASSERT_TRUE(test::WaitFor([&] { return Idle(form, 2); }, 20000));
     EXPECT_TRUE(enabledAt.empty()) << enabledAt.front();
     EXPECT_GT(firstPumpOfSecond, 0);
     EXPECT_TRUE(dialogs.Shown().empty());
@@ -319,7 +319,8 @@ TEST_F(TurtleFormPassTest, SaveWaitsForTheWholeDrawingThatANewSizeRestarted) {
 // once the window has had its first paints.
 class PaintsDuringPass : public QObject {
  public:
-  PaintsDuringPass(TTurtleForm* form, const test::ScopedPump& pump) : FForm(form), FPump(pump) {}
+  PaintsDuringPass(TTurtleForm* form, const test::ScopedCheckpoints& pump)
+      : FForm(form), FPump(pump) {}
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint && FForm->PassRunning() && FPump.Count() > 50 &&
         test::BlackPixels(test::ImageOf(FForm->Surface())) > 0)
@@ -330,14 +331,14 @@ class PaintsDuringPass : public QObject {
 
  private:
   TTurtleForm* FForm;
-  const test::ScopedPump& FPump;
+  const test::ScopedCheckpoints& FPump;
 };
 
 TEST_F(TurtleFormPassTest, TheGrowingPictureIsShownWhileThePassRuns) {
   TTurtleForm* form = Make(commands_, 4);
   ASSERT_TRUE(form->SizeDrawing());
   // The first pumps take their time, so that the pass lasts long enough for a refresh.
-  test::ScopedEventPump pump(
+  test::ScopedWindowCheckpoints pump(
       [&](int n) {
         if (n <= 100) QTest::qSleep(2);
       },
@@ -345,7 +346,7 @@ TEST_F(TurtleFormPassTest, TheGrowingPictureIsShownWhileThePassRuns) {
   PaintsDuringPass paints(form, pump);
   form->TurtleImage->installEventFilter(&paints);
   form->show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(form); }, 20000));
+  ASSERT_TRUE(test::WaitFor([&] { return Idle(form); }, 20000));
   EXPECT_GT(paints.Count, 0);
   EXPECT_EQ(form->DrawingsStarted(), 1u) << "showing the picture is no reason to draw it again";
 }
@@ -356,13 +357,13 @@ TEST_F(TurtleFormPassTest, ANewSizeBetweenTheStoppedPassAndTheTimerDrawsExactlyO
   QObject::connect(form, &TTurtleForm::drawingEnded, form, [&] {
     if (form->DrawingsStarted() == 1) form->resize(450, 350);  // before the timer fires
   });
-  test::ScopedEventPump pump(
+  test::ScopedWindowCheckpoints pump(
       [&](int n) {
         if (form->DrawingsStarted() == 1 && n == 20) form->resize(400, 300);
       },
       kPeriod);
   form->show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(form, 2); }, 20000));
+  ASSERT_TRUE(test::WaitFor([&] { return Idle(form, 2); }, 20000));
   QTest::qWait(250);
   EXPECT_EQ(form->DrawingsStarted(), 2u);
   EXPECT_FALSE(form->Timer1->isActive());
@@ -382,7 +383,7 @@ TEST_F(TurtleFormPassTest, CloseAndTheSystemsCloseCommandStopThePassFirst) {
       ++drawingsEnded;
       linesDrawn = form->Turtle()->LinesDrawn();
     });
-    test::ScopedEventPump pump(
+    test::ScopedWindowCheckpoints pump(
         [&](int n) {
           if (n != 20) return;
           closedAt = n;
@@ -394,7 +395,7 @@ TEST_F(TurtleFormPassTest, CloseAndTheSystemsCloseCommandStopThePassFirst) {
         },
         kPeriod);
     form->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form; }, 20000));
+    ASSERT_TRUE(test::WaitFor([&] { return !form; }, 20000));
     EXPECT_TRUE(visibleAfterClose) << "the window waits for the pass";
     if (systemClose) {
       EXPECT_FALSE(closeAccepted);
@@ -411,7 +412,7 @@ TEST_F(TurtleFormPassTest, TheOwnerGoingDuringAPassStopsItWithoutHarm) {
   QPointer<TTurtleForm> form = Make(commands_, 4);
   ASSERT_TRUE(form->SizeDrawing());
   int goneAt = 0;
-  test::ScopedEventPump pump(
+  test::ScopedWindowCheckpoints pump(
       [&](int n) {
         if (n != 20) return;
         goneAt = n;
@@ -419,7 +420,7 @@ TEST_F(TurtleFormPassTest, TheOwnerGoingDuringAPassStopsItWithoutHarm) {
       },
       kPeriod);
   form->show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return goneAt != 0; }, 20000));
+  ASSERT_TRUE(test::WaitFor([&] { return goneAt != 0; }, 20000));
   EXPECT_FALSE(form);
   EXPECT_LE(pump.Count(), goneAt + 1) << "the pass stopped at its next command";
 }
@@ -609,7 +610,7 @@ TEST_F(TurtleFormSaveTest, ATruncatedStringSaysSoInTheCaptionWhileSaveProposesTh
   ASSERT_TRUE(form->SizeDrawing());
   form->SetTruncated(9999997);
   form->show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(form); }));
+  ASSERT_TRUE(test::WaitFor([&] { return Idle(form); }));
   EXPECT_EQ(form->windowTitle(), "Koch(12) (first 9,999,997 characters of a longer string)");
   test::ScriptedDialogs dialogs;
   dialogs.CancelFile();

@@ -13,7 +13,7 @@
 
 #include "render/FrmTurtle.h"
 #include "support/Pixels.h"
-#include "support/ScopedEventPump.h"
+#include "support/ScopedWindowCheckpoints.h"
 #include "support/ScopedSettings.h"
 #include "support/TestSupport.h"
 

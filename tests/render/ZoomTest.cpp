@@ -22,9 +22,10 @@
 #include "pictures/PictureWriters.h"
 #include "render/FrmTurtle.h"
 #include "render/TurtleWindowTest.h"
-#include "support/ScopedEventPump.h"
+#include "support/ScopedWindowCheckpoints.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
+#include "support/WindowThread.h"
 
 namespace ramiflor {
 namespace {
@@ -84,12 +85,12 @@ class ZoomTest : public test::TurtleWindowTest {
     TTurtleForm* form = Make(commands, kDirections);
     EXPECT_TRUE(form->SizeDrawing());
     form->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Idle(form, 1); }));
+    EXPECT_TRUE(test::WaitFor([&] { return Idle(form, 1); }));
     return form;
   }
   // Waits for the drawing a change of view asked for.
   static bool Redrawn(TTurtleForm* form, std::uint64_t before) {
-    return QTest::qWaitFor([&] { return Idle(form, before + 1); });
+    return test::WaitFor([&] { return Idle(form, before + 1); });
   }
   // The window shows exactly what a fresh turtle draws from the string in the same view.
   static void ExpectDrawnAfresh(TTurtleForm* form, const std::string& commands = kCommands) {
@@ -203,7 +204,7 @@ TEST_F(ZoomTest, DraggingPansByThePixelsMovedAndAResizeKeepsZoomAndCentre) {
 
   before = form->DrawingsStarted();
   form->resize(form->width() + 90, form->height() + 60);
-  ASSERT_TRUE(QTest::qWaitFor(
+  ASSERT_TRUE(test::WaitFor(
       [&] { return SizeOf(form) == form->TurtleImage->size() && Idle(form, before + 1); }));
   EXPECT_DOUBLE_EQ(form->Zoom(), 2);
   EXPECT_EQ(turtle.ViewCenterX(), panned.centerX);
@@ -231,13 +232,13 @@ TEST_F(ZoomTest, AZoomDuringAPassStopsItAndDrawsTheNewView) {
   std::vector<std::int64_t> linesAtEnd;
   QObject::connect(form, &TTurtleForm::drawingEnded, form,
                    [&] { linesAtEnd.push_back(form->Turtle()->LinesDrawn()); });
-  test::ScopedEventPump pump(
+  test::ScopedWindowCheckpoints pump(
       [&](int n) {
         if (form->DrawingsStarted() == 1 && n == 20) form->ZoomAt(3, 40, 40);
       },
       64);
   form->show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Idle(form, 2); }, 20000));
+  ASSERT_TRUE(test::WaitFor([&] { return Idle(form, 2); }, 20000));
   EXPECT_EQ(form->DrawingsStarted(), 2u);
   ASSERT_EQ(linesAtEnd.size(), 2u);
   EXPECT_LT(linesAtEnd[0], 100000) << "the first pass stopped early";
@@ -261,7 +262,7 @@ TEST_F(ZoomTest, ANewViewShowsTheLastWholePictureWhileItIsDrawn) {
   int heldTurns = 0, growingTurns = 0, otherTurns = 0;
   bool slow = false;
   QImage held = fitted;
-  test::ScopedEventPump pump(
+  test::ScopedWindowCheckpoints pump(
       [&](int) {
         if (!form->PassRunning() || form->DrawingsStarted() < 2) return;
         const QImage now = shown();

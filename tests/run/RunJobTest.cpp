@@ -7,7 +7,7 @@
 
 #include "pictures/PictureSurface.h"
 #include "run/RunJob.h"
-#include "support/ScopedPump.h"
+#include "support/ScopedCheckpoints.h"
 
 namespace ramiflor {
 namespace {
@@ -96,7 +96,7 @@ TEST(RunJob, ACancelEndsTheStepUnderWay) {
   {
     // Cancelled from the messages the drawing lets through, half-way.
     ASSERT_EQ(job.Expand(6), TRunStatus::Ok);
-    test::ScopedPump pump([&](int count) {
+    test::ScopedCheckpoints pump([&](int count) {
       if (count == 1000) job.Cancel();
     });
     CountingCanvas canvas;

@@ -8,11 +8,21 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "render/Worker.h"
 #include "support/TestSupport.h"
+#include "support/WindowThread.h"
 
 namespace {
 QTemporaryDir* gScratch = nullptr;
-}
+
+// A drawing whose window has gone ends alone on its worker: the next test starts when it has.
+class WaitForWorkers : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo& test) override {
+    if (!ramiflor::test::WaitFor([] { return ramiflor::WorkersRunning() == 0; }, 10000))
+      ADD_FAILURE() << test.name() << " left work running";
+  }
+};
+}  // namespace
 
 namespace ramiflor::test {
 QString ScratchFolder() { return gScratch->path(); }
@@ -41,6 +51,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setOrganizationName("RamiflorTests");
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new WaitForWorkers);
   const int rc = RUN_ALL_TESTS();
   gScratch = nullptr;
   return rc;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/ScopedPump.h"
+#include "support/ScopedCheckpoints.h"
 #include "turtle/Turtle.h"
 #include "turtle/TurtleTestSupport.h"
 
@@ -177,8 +177,8 @@ TEST(FractIntTurtle, JumpingOverTheUnseenDrawsWhatWalkingDraws) {
       const double zoom = view == 0 ? 1.0 / 64 : std::pow(2.0, exponent(rng));
       const double x = measured.MinX() + (measured.MaxX() - measured.MinX()) * unit(rng);
       const double y = measured.MinY() + (measured.MaxY() - measured.MinY()) * unit(rng);
-      std::optional<test::ScopedPump> pump;
-      if (view % 2) pump.emplace(test::ScopedPump::Hook{}, std::uint32_t(period(rng)));
+      std::optional<test::ScopedCheckpoints> pump;
+      if (view % 2) pump.emplace(test::ScopedCheckpoints::Hook{}, std::uint32_t(period(rng)));
       for (TTurtle* t : {&measured, &walker}) {
         t->SetView(zoom, x, y);
         t->ClearCanvas();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/ScopedPump.h"
+#include "support/ScopedCheckpoints.h"
 #include "turtle/Turtle.h"
 #include "turtle/TurtleTestSupport.h"
 
@@ -230,7 +230,7 @@ TEST(TurtlePasses, ProgressMovesEveryHundredCommandsAndStopLandsAtOnce) {
   t.SetCommandString(std::string(250, 'F'));
   std::vector<int> progress;
   int calls = 0;
-  test::ScopedPump pump([&](int) {
+  test::ScopedCheckpoints pump([&](int) {
     ++calls;
     progress.push_back(t.GetProgress());
     EXPECT_FALSE(t.PassDone());
@@ -260,7 +260,7 @@ TEST(TurtlePasses, ThrottledPumpStopsWhereThePerCommandCallsWould) {
   TTurtle t(&canvas);
   t.SetNrOfDirections(4);
   t.SetCommandString(std::string(1000, 'F'));
-  test::ScopedPump pump([&](int) { t.Stop(); }, 37);
+  test::ScopedCheckpoints pump([&](int) { t.Stop(); }, 37);
   t.Measure();
   EXPECT_NEAR(t.MaxX(), 36, 1e-9);  // 36 commands ran before the 37th call
 }
@@ -454,8 +454,8 @@ TEST(TurtlePasses, BatchedPassesAgreeWithOneCommandAtATime) {
     const double turn = rotation(rng);
     const int w = size(rng), h = size(rng), left = offset(rng), top = offset(rng);
     // The pump's clock checks cut the batches at other places in every case.
-    std::optional<test::ScopedPump> pump;
-    if (percent(rng) < 80) pump.emplace(test::ScopedPump::Hook{}, std::uint32_t(period(rng)));
+    std::optional<test::ScopedCheckpoints> pump;
+    if (percent(rng) < 80) pump.emplace(test::ScopedCheckpoints::Hook{}, std::uint32_t(period(rng)));
     SCOPED_TRACE("case " + std::to_string(k) + ": " + std::to_string(dirs) + " directions, \"" +
                  commands + "\"");
 
@@ -537,8 +537,8 @@ TEST(TurtlePasses, JumpingOverTheUnseenDrawsWhatWalkingDraws) {
       const double zoom = view == 0 ? 1.0 / 64 : std::pow(2.0, exponent(rng));
       const double x = measured.MinX() + (measured.MaxX() - measured.MinX()) * unit(rng);
       const double y = measured.MinY() + (measured.MaxY() - measured.MinY()) * unit(rng);
-      std::optional<test::ScopedPump> pump;
-      if (view % 2) pump.emplace(test::ScopedPump::Hook{}, std::uint32_t(period(rng)));
+      std::optional<test::ScopedCheckpoints> pump;
+      if (view % 2) pump.emplace(test::ScopedCheckpoints::Hook{}, std::uint32_t(period(rng)));
       for (TTurtle* t : {&measured, &walker}) {
         t->SetView(zoom, x, y);
         t->ClearCanvas();
