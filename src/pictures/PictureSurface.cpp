@@ -49,6 +49,22 @@ bool PictureSurface::TakePixels(PictureSurface& other) {
   return true;
 }
 
+void PictureSurface::CopyFrom(const PictureSurface& other) {
+  if (other.FWidth != FWidth || other.FHeight != FHeight || !FPixels) {
+    if (!Resize(other.FWidth, other.FHeight)) return;
+  }
+  FPalette = other.FPalette;
+  FBackground = other.FBackground;
+  FInk = other.FInk;
+  if (FPixels && other.FPixels)
+    std::memcpy(FPixels.get(), other.FPixels.get(), static_cast<std::size_t>(FStride * FHeight));
+  ++FChanges;
+}
+
+void PictureSurface::Checkpoint() {
+  if (FLook && FLook->Wanted()) FLook->Offer(*this);
+}
+
 void PictureSurface::FillWhite() {
   ++FChanges;
   if (FPalette) FInk = kFirstPen;

@@ -2,15 +2,19 @@
 // The off-screen picture every turtle drawing of the program goes to: the turtle window and
 // the assistant's previews show it, Save and ramiflor-cli write it to files.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "pictures/Palette.h"
 #include "turtle/Turtle.h"
 
 namespace ramiflor {
+
+class TPictureLook;
 
 class PictureSurface final : public TCanvas {
  public:
@@ -24,6 +28,11 @@ class PictureSurface final : public TCanvas {
   // thread), without a copy; the other surface gets these. False, taking nothing, when the
   // sizes differ.
   bool TakePixels(PictureSurface& other);
+  // Becomes a copy of another surface: size, palette and pixels.
+  void CopyFrom(const PictureSurface& other);
+  // Lets a window look at the picture while another thread draws it (null: none).
+  void SetLook(std::shared_ptr<TPictureLook> look) { FLook = std::move(look); }
+  void Checkpoint() override;
 
   int Width() const override { return FWidth; }
   int Height() const override { return FHeight; }
@@ -72,6 +81,37 @@ class PictureSurface final : public TCanvas {
   int FPenX = 0;
   int FPenY = 0;
   std::uint64_t FChanges = 0;
+  std::shared_ptr<TPictureLook> FLook;
+};
+
+// What a window sees of a picture that another thread draws: the window asks for a look now
+// and then, and the drawing thread hands over a copy of its pixels at its next checkpoint.
+class TPictureLook {
+ public:
+  void Ask() { FWanted.store(true); }
+  bool Wanted() const { return FWanted.load(std::memory_order_relaxed); }
+  // On the drawing thread: a copy of the surface, for the window.
+  void Offer(const PictureSurface& surface) {
+    const std::lock_guard lock(FMutex);
+    FPicture.CopyFrom(surface);
+    FFresh = true;
+    FWanted.store(false);
+  }
+  // Calls use(picture) with the copy handed over, when one came since the last call.
+  template <class TUse>
+  bool Take(TUse&& use) {
+    const std::lock_guard lock(FMutex);
+    if (!FFresh) return false;
+    FFresh = false;
+    use(static_cast<const PictureSurface&>(FPicture));
+    return true;
+  }
+
+ private:
+  std::mutex FMutex;
+  std::atomic<bool> FWanted{false};
+  bool FFresh = false;
+  PictureSurface FPicture;
 };
 
 // Records the lines the turtle draws as SVG paths, in the pixels of a canvas of the given size:

@@ -84,6 +84,33 @@ void TTurtleView::ShowSurface() {
   update();
 }
 
+void TTurtleView::BeginGrowing() {
+  FGrowingShown = true;
+  FGrowing = QImage();
+  update();
+}
+
+void TTurtleView::ShowGrowing(QImage picture) {
+  if (!FGrowingShown) return;
+  FGrowing = std::move(picture);
+  update();
+}
+
+void TTurtleView::EndGrowing() {
+  FGrowingShown = false;
+  FGrowing = QImage();
+  FShownChange = ~std::uint64_t{0};
+  update();
+}
+
+QImage TTurtleView::Growing() const {
+  if (!FGrowingShown) return {};
+  if (!FGrowing.isNull()) return FGrowing;
+  QImage white(size(), QImage::Format_Grayscale8);
+  white.fill(Qt::white);
+  return white;
+}
+
 void TTurtleView::Refresh() {
   if (FSurface->ChangeCount() != FShownChange) update();
 }
@@ -94,6 +121,11 @@ void TTurtleView::paintEvent(QPaintEvent*) {
     const QPoint at = FHeldAt.toPoint();
     if (!at.isNull()) painter.fillRect(rect(), Qt::white);
     painter.drawImage(at, FHeld);
+    return;
+  }
+  if (FGrowingShown) {
+    painter.fillRect(rect(), Qt::white);
+    if (!FGrowing.isNull()) painter.drawImage(0, 0, FGrowing);
     return;
   }
   const QImage image = ImageOf(*FSurface);
@@ -336,10 +368,12 @@ void TTurtleForm::DrawPicture() {
   drawing->SetTurtleRotation(FMeasuredRotation);
   FDrawing = drawing;
   auto picture = std::make_shared<std::unique_ptr<PictureSurface>>();
-  const std::function<void()> draw = [drawing, picture, palette = FPalette,
+  FLook = std::make_shared<TPictureLook>();
+  const std::function<void()> draw = [drawing, picture, look = FLook, palette = FPalette,
                                       width = FSurface->Width(), height = FSurface->Height()] {
     auto surface = std::make_unique<PictureSurface>(width, height);
     surface->SetPalette(palette);
+    surface->SetLook(look);
     drawing->SetCanvas(surface.get());
     drawing->ClearCanvas();
     drawing->Draw();
@@ -350,15 +384,30 @@ void TTurtleForm::DrawPicture() {
   QThread* worker = MakeWorker(draw);
   connect(worker, &QThread::finished, this, ended);
   connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-  if (StartWorker(*worker)) return;
+  if (StartWorker(*worker)) {
+    TurtleImage->BeginGrowing();
+    FLook->Ask();
+    FRefresh->start();
+    return;
+  }
   // No thread to be had: the drawing runs here, and the window waits for it.
   delete worker;
   draw();
   ended();
 }
 
+void TTurtleForm::ShowGrowingPicture() {
+  if (!FLook) return;
+  FLook->Take(
+      [this](const PictureSurface& look) { TurtleImage->ShowGrowing(ImageOf(look).copy()); });
+  FLook->Ask();
+}
+
 void TTurtleForm::DrawingEnded(const TTurtle& drawing, std::unique_ptr<PictureSurface> picture) {
   FDrawing.reset();
+  FLook.reset();
+  FRefresh->stop();
+  TurtleImage->EndGrowing();
   if (!FTurtle) return;  // the window has closed
   const QPointer<TTurtleForm> self(this);
   const bool failed = drawing.TurtleError();
@@ -368,10 +417,8 @@ void TTurtleForm::DrawingEnded(const TTurtle& drawing, std::unique_ptr<PictureSu
   const bool stopped = drawing.StopRequested() && !failed;
   const bool taken = !stopped && picture && FSurface->TakePixels(*picture);
   FPictureWhole = taken && !failed;
-  if (taken) {
-    FTurtle->AdoptDrawingCounts(drawing);
-    TurtleImage->ShowSurface();
-  }
+  FTurtle->AdoptDrawingCounts(drawing);
+  if (taken) TurtleImage->ShowSurface();
   TurtleImage->Refresh();
   buttonSave->setEnabled(FPictureWhole);
   emit drawingEnded();

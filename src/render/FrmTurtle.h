@@ -45,6 +45,7 @@ class QTimer;
 namespace ramiflor {
 
 class PictureSurface;
+class TPictureLook;
 class TCharBuffer;
 class TTurtleView;
 
@@ -159,6 +160,8 @@ class TTurtleForm : public QWidget {
   void PictureNeeded();
   // The view changed: a new title, and a new drawing.
   void ViewChanged();
+  // Shows how far the drawing under way has got, and asks for the next look.
+  void ShowGrowingPicture();
   // A drawing's worker has ended: its picture, when whole, becomes the one shown.
   void DrawingEnded(const TTurtle& drawing, std::unique_ptr<PictureSurface> picture);
   void UpdateCaption();
@@ -167,8 +170,10 @@ class TTurtleForm : public QWidget {
 
   std::shared_ptr<TTurtle> FTurtle;
   std::shared_ptr<PictureSurface> FSurface;
-  // The copy of the turtle that draws on a worker thread, while a drawing runs.
+  // The copy of the turtle that draws on a worker thread, while a drawing runs, and the
+  // looks at its picture so far.
   std::shared_ptr<TTurtle> FDrawing;
+  std::shared_ptr<TPictureLook> FLook;
   // A new picture is wanted once the drawing under way has stopped.
   bool FRedrawPending = false;
   bool FCloseRequested = false;
@@ -190,7 +195,7 @@ class TTurtleForm : public QWidget {
   // Longer than most redraws take, short enough not to seem stuck.
   int FHoldMilliseconds = 150;
   QTimer* FPictureRequest;  // starts the drawing a new size asked for, outside its event
-  QTimer* FRefresh;         // shows the growing picture while a pass draws
+  QTimer* FRefresh;         // shows the growing picture while a drawing runs
 };
 
 // Shows the turtle window's surface; its size is the surface's size.
@@ -211,6 +216,14 @@ class TTurtleView : public QWidget {
   void ZoomHeld() { FHeldMoves = false; }
   // Shows the surface again.
   void ShowSurface();
+  // While a drawing runs, the view shows the picture it has drawn so far (white paper until
+  // the first look), unless a held picture is shown; then the surface again.
+  void BeginGrowing();
+  void ShowGrowing(QImage picture);
+  void EndGrowing();
+  // What the view shows of the drawing under way: null when it shows none, white paper
+  // until the first look.
+  QImage Growing() const;
   bool Holding() const { return !FHeld.isNull(); }
 
  protected:
@@ -228,6 +241,8 @@ class TTurtleView : public QWidget {
   QPointF FDragFrom;
   std::shared_ptr<PictureSurface> FSurface;
   std::uint64_t FShownChange = ~std::uint64_t{0};
+  bool FGrowingShown = false;
+  QImage FGrowing;  // the picture of the drawing under way, so far
   QImage FHeld;     // the picture shown instead of the surface while it is redrawn
   QPointF FHeldAt;  // where it is shown: moved by the pans since
   bool FHeldMoves = true;

@@ -126,7 +126,7 @@ TTurtleForm::TTurtleForm(QWidget* owner)
 
   FRefresh = new QTimer(this);
   FRefresh->setInterval(kRefreshMilliseconds);
-  connect(FRefresh, &QTimer::timeout, TurtleImage, &TTurtleView::Refresh);
+  connect(FRefresh, &QTimer::timeout, this, &TTurtleForm::ShowGrowingPicture);
 
   FormCreate();
 }

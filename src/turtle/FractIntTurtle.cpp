@@ -168,6 +168,7 @@ void TTurtle::RunFractIntPass() {
     if (chunk == 0 || FStopRequested) {
       started = p + 1;
       FCommandIndex = static_cast<std::int32_t>(started / 100 * 100);
+      if constexpr (Drawing) FCanvas->Checkpoint();
       system::Checkpoint();
       if (FStopRequested) break;
       chunk = 1;

@@ -37,6 +37,9 @@ class TCanvas {
   // The palette entry of the lines drawn from now on. A canvas without a colour map draws
   // black whatever it is told.
   virtual void SetPenColor(std::uint8_t /*index*/) {}
+  // A drawing pass reached a checkpoint: a canvas that another thread shows while it is drawn
+  // may hand over what it holds.
+  virtual void Checkpoint() {}
 };
 
 // Number of directions: 1 to 50, held in 8 bits.

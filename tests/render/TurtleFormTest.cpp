@@ -315,15 +315,15 @@ TEST_F(TurtleFormPassTest, SaveWaitsForTheWholeDrawingThatANewSizeRestarted) {
             Reference(commands_, 4, size).convertToFormat(QImage::Format_Grayscale8));
 }
 
-// Counts the paints of the picture that show lines while the window's pass still runs,
-// once the window has had its first paints.
+// Counts the paints of the picture that show lines of the drawing under way while it still
+// runs, once the window has had its first paints.
 class PaintsDuringPass : public QObject {
  public:
   PaintsDuringPass(TTurtleForm* form, const test::ScopedCheckpoints& pump)
       : FForm(form), FPump(pump) {}
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint && FForm->PassRunning() && FPump.Count() > 50 &&
-        test::BlackPixels(test::ImageOf(FForm->Surface())) > 0)
+        test::BlackPixels(FForm->TurtleImage->Growing()) > 0)
       ++Count;
     return false;
   }

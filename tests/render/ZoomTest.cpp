@@ -270,7 +270,7 @@ TEST_F(ZoomTest, ANewViewShowsTheLastWholePictureWhileItIsDrawn) {
           ++heldTurns;
           // A drawing that takes longer than the hold: the next turn of the pump ends it.
           if (slow && form->DrawingsStarted() == 3 && heldTurns == 1) QThread::msleep(300);
-        } else if (now == test::ImageOf(form->Surface()))
+        } else if (now == form->TurtleImage->Growing().convertToFormat(QImage::Format_Grayscale8))
           ++growingTurns;
         else
           ++otherTurns;
