@@ -26,28 +26,29 @@ std::string Io::Shown(std::string_view text, bool escape) {
   return r;
 }
 
+namespace {
+// Standard input, or the stream that stands for it, to its end.
+system::TResult<std::string> ReadInput(const Io& io) {
+  if (&io.in == &std::cin) return system::ReadDescriptorBytes(0, system::DefaultReadLimit);
+  std::string bytes(std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>{});
+  if (io.in.bad()) return system::Failure("read error");
+  if (bytes.size() > system::DefaultReadLimit)
+    return system::Failure("The input is more than the 256 MB a document may have");
+  return bytes;
+}
+}  // namespace
+
 // Reads the whole document as bytes; on failure returns nothing and reports why. Only
 // regular files (or standard input) of at most the document size limit are read.
 std::optional<std::string> ReadDocumentBytes(const std::string& path, const Io& io) {
-  std::string bytes, error;
-  bool ok;
-  if (path == "-") {
-    if (&io.in == &std::cin) {
-      ok = system::ReadDescriptorBytes(0, system::DefaultReadLimit, bytes, error);
-    } else {
-      bytes.assign(std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>());
-      ok = !io.in.bad() && bytes.size() <= system::DefaultReadLimit;
-      if (!ok)
-        error =
-            io.in.bad() ? "read error" : "The input is more than the 256 MB a document may have";
-    }
-    if (!ok) io.err << "ramiflor-cli: cannot read standard input: " << error << "\n";
-  } else {
-    ok = system::ReadFileBytes(path, system::DefaultReadLimit, bytes, error);
-    if (!ok) io.err << "ramiflor-cli: cannot read '" << io.Err(path) << "': " << error << "\n";
-  }
-  if (!ok) return std::nullopt;
-  return bytes;
+  system::TResult<std::string> read =
+      path == "-" ? ReadInput(io) : system::ReadFileBytes(path, system::DefaultReadLimit);
+  if (read) return std::move(read).value();
+  if (path == "-")
+    io.err << "ramiflor-cli: cannot read standard input: " << read.Error() << "\n";
+  else
+    io.err << "ramiflor-cli: cannot read '" << io.Err(path) << "': " << read.Error() << "\n";
+  return std::nullopt;
 }
 
 std::optional<Document> LoadDocument(const std::string& path, const Io& io) {

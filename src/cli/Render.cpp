@@ -54,13 +54,12 @@ int ReadColors(const RunRequest& r, const Io& io, PictureFormat& format) {
     format.palette = std::make_shared<const TPalette>(VgaPalette());
     return kOk;
   }
-  auto palette = std::make_shared<TPalette>();
-  std::string why;
-  if (!ReadColorMap(*r.colors, *palette, &why)) {
-    io.err << "ramiflor-cli render: --colors: " << io.Err(why) << "\n";
+  const system::TResult<TPalette> palette = ReadColorMap(*r.colors);
+  if (!palette) {
+    io.err << "ramiflor-cli render: --colors: " << io.Err(palette.Error()) << "\n";
     return kUsage;
   }
-  format.palette = std::move(palette);
+  format.palette = std::make_shared<const TPalette>(palette.value());
   return kOk;
 }
 
@@ -138,6 +137,16 @@ struct Drawing : TDrawResult {
   std::string bytes;
 };
 
+// The encoded picture as the drawing's bytes: kOk, or kUsage with the encoder's reason in why.
+int TakeEncoded(system::TResult<std::string> bytes, Drawing& drawing, std::string& why) {
+  if (!bytes) {
+    why = bytes.Error();
+    return kUsage;
+  }
+  drawing.bytes = std::move(bytes).value();
+  return kOk;
+}
+
 // Draws the compiled and expanded L-system onto the surface (made the format's size when it
 // is not) or as SVG, and encodes the picture. kOk; kFailed with the turtle's fault in *why;
 // kUsage when memory does not suffice or the encoder fails, with the reason in *why.
@@ -163,14 +172,11 @@ int DrawPicture(TRunJob& job, const PictureFormat& format, PictureSurface& surfa
     drawing.bytes = vector.Document();
     return kOk;
   }
-  if (format.palette) {
-    drawing.bytes = EncodeColorPicture(surface, format.type, {}, &why);
-    return drawing.bytes.empty() ? kUsage : kOk;
-  }
+  if (format.palette)
+    return TakeEncoded(EncodeColorPicture(surface, format.type, {}), drawing, why);
   const MonoPicture mono = MonochromeCopy(surface);
   if (mono.Empty()) throw std::bad_alloc();
-  drawing.bytes = EncodePicture(mono, format.type, {}, &why);
-  return drawing.bytes.empty() ? kUsage : kOk;
+  return TakeEncoded(EncodePicture(mono, format.type, {}), drawing, why);
 }
 
 bool EndsWithNoCase(const std::string& s, std::string_view end) {
@@ -200,10 +206,14 @@ int Render(const std::vector<std::string>& args, const Io& io) {
   PictureFormat format;
   format.type = PictureType::Bitmap;
   format.svg = EndsWithNoCase(outName, ".svg");
-  if (!format.svg && !PictureTypeOfFile(outName, format.type)) {
-    io.err << "ramiflor-cli render: cannot tell the picture type of '" << io.Err(outName)
-           << "': use .bmp, .jpg, .gif, .png or .svg\n";
-    return kUsage;
+  if (!format.svg) {
+    const system::TResult<PictureType> type = PictureTypeOfFile(outName);
+    if (!type) {
+      io.err << "ramiflor-cli render: cannot tell the picture type of '" << io.Err(outName)
+             << "': use .bmp, .jpg, .gif, .png or .svg\n";
+      return kUsage;
+    }
+    format.type = type.value();
   }
   if (*r.file != "-" && system::SameFile(*r.file, outName)) {
     io.err << "ramiflor-cli render: '" << io.Err(outName)
@@ -229,8 +239,10 @@ int Render(const std::vector<std::string>& args, const Io& io) {
       io.err << "ramiflor-cli render: " << reason << "\n";
     return status;
   }
-  if (!system::WriteFileAtomically(outName, drawing.bytes, reason)) {
-    io.err << "ramiflor-cli render: cannot write '" << io.Err(outName) << "': " << reason << "\n";
+  if (const system::TResult<void> written = system::WriteFileAtomically(outName, drawing.bytes);
+      !written) {
+    io.err << "ramiflor-cli render: cannot write '" << io.Err(outName) << "': " << written.Error()
+           << "\n";
     return kUsage;
   }
   if (r.stats) {
@@ -317,8 +329,9 @@ int RenderOne(TRunJob& job, const StringList& block, TDialect dialect, int itera
       why = "'" + target + "' is the document itself";
       return kUsage;
     }
-    if (!system::WriteFileAtomically(target, drawing.bytes, why)) {
-      why = "cannot write '" + target + "': " + why;
+    if (const system::TResult<void> written = system::WriteFileAtomically(target, drawing.bytes);
+        !written) {
+      why = "cannot write '" + target + "': " + written.Error();
       return kUsage;
     }
     return kOk;

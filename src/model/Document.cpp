@@ -40,19 +40,17 @@ TDocumentResult TDocument::Open(const std::string& path, TScanReport& scan) {
 
   // Only a regular file of at most the size limit is read: a device or a pipe would never
   // end, and a file of gigabytes is no document.
-  std::string bytes, reason;
   StringList lines;
-  bool read = system::ReadFileBytes(path, system::DefaultReadLimit, bytes, reason);
-  if (read) {
+  {
+    const system::TResult<std::string> bytes =
+        system::ReadFileBytes(path, system::DefaultReadLimit);
+    if (!bytes) return TDocumentResult::Failed(bytes.Error());
     try {
-      lines = SplitLines(bytes);
+      lines = SplitLines(bytes.value());
     } catch (const std::bad_alloc&) {
-      read = false;
-      reason = "Not enough memory to read the file";
+      return TDocumentResult::Failed("Not enough memory to read the file");
     }
-  }
-  std::string().swap(bytes);
-  if (!read) return TDocumentResult::Failed(std::move(reason));
+  }  // the bytes are gone before the lines are scanned
 
   if (lines.empty()) {
     New();
@@ -88,9 +86,8 @@ TDocumentResult TDocument::Save() {
     return TDocumentResult::Failed("Not enough memory to save the document");
   }
   // The old file is replaced only once the whole new text is on the disk.
-  std::string reason;
-  if (!system::WriteFileAtomically(Path(), bytes, reason))
-    return TDocumentResult::Failed(std::move(reason));
+  if (const system::TResult<void> written = system::WriteFileAtomically(Path(), bytes); !written)
+    return TDocumentResult::Failed(written.Error());
   MarkSaved();
   return {};
 }

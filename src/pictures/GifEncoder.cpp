@@ -32,25 +32,19 @@ std::string GifError(int code) {
 // in the original, background the index of the screen's background); fillLine gives row y's
 // indexes.
 template <typename FillLine>
-std::string EncodeGif(int w, int h, const GifColorType* colours, int count, int colourResolution,
-                      int background, const FillLine& fillLine, const PictureProgress& progress,
-                      std::string* error) {
-  if (const std::string problem = PictureSizeProblem(w, h, PictureType::Gif); !problem.empty()) {
-    if (error) *error = problem;
-    return {};
-  }
+system::TResult<std::string> EncodeGif(int w, int h, const GifColorType* colours, int count,
+                                       int colourResolution, int background,
+                                       const FillLine& fillLine, const PictureProgress& progress) {
+  if (const std::string problem = PictureSizeProblem(w, h, PictureType::Gif); !problem.empty())
+    return system::Failure(problem);
   std::string bytes;
   int code = 0;
   GifFileType* gif = EGifOpen(&bytes, WriteToString, &code);
-  if (!gif) {
-    if (error) *error = GifError(code);
-    return {};
-  }
+  if (!gif) return system::Failure(GifError(code));
   const auto fail = [&](int c) {
     int closeCode = 0;
     EGifCloseFile(gif, &closeCode);
-    if (error) *error = GifError(c);
-    return std::string();
+    return system::Failure(GifError(c));
   };
   ColorMapObject* map = GifMakeMapObject(count, colours);
   if (!map) return fail(E_GIF_ERR_NOT_ENOUGH_MEM);
@@ -64,18 +58,14 @@ std::string EncodeGif(int w, int h, const GifColorType* colours, int count, int 
     fillLine(y, line.data());
     if (EGifPutLine(gif, line.data(), w) == GIF_ERROR) return fail(gif->Error);
   }
-  if (EGifCloseFile(gif, &code) == GIF_ERROR) {
-    if (error) *error = GifError(code);
-    return {};
-  }
+  if (EGifCloseFile(gif, &code) == GIF_ERROR) return system::Failure(GifError(code));
   if (progress) progress(100);
   return bytes;
 }
 
 }  // namespace
 
-std::string EncodeGif(const MonoPicture& mono, const PictureProgress& progress,
-                      std::string* error) {
+system::TResult<std::string> EncodeGif(const MonoPicture& mono, const PictureProgress& progress) {
   const GifColorType colours[2] = {{0, 0, 0}, {255, 255, 255}};
   const int w = mono.Width();
   return EncodeGif(
@@ -83,12 +73,12 @@ std::string EncodeGif(const MonoPicture& mono, const PictureProgress& progress,
       [&](int y, GifPixelType* line) {
         for (int x = 0; x < w; ++x) line[x] = mono.IsBlack(x, y) ? 0 : 1;
       },
-      progress, error);
+      progress);
 }
 
 // 8 bits a pixel, the palette as the global colour table; the background is entry 0.
-std::string EncodeColorGif(const PictureSurface& surface, const PictureProgress& progress,
-                           std::string* error) {
+system::TResult<std::string> EncodeColorGif(const PictureSurface& surface,
+                                            const PictureProgress& progress) {
   GifColorType colours[256];
   const TPalette& palette = *surface.Palette();
   for (std::size_t i = 0; i < palette.size(); ++i)
@@ -97,7 +87,7 @@ std::string EncodeColorGif(const PictureSurface& surface, const PictureProgress&
   // giflib may change the line it is given, so it gets a copy of the row.
   return EncodeGif(
       surface.Width(), surface.Height(), colours, 256, 8, 0,
-      [&](int y, GifPixelType* line) { std::memcpy(line, surface.Row(y), w); }, progress, error);
+      [&](int y, GifPixelType* line) { std::memcpy(line, surface.Row(y), w); }, progress);
 }
 
 }  // namespace ramiflor

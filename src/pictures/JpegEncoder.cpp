@@ -136,14 +136,12 @@ void ColorJpegRow(const void* picture, int y, int width, JSAMPLE* row) noexcept 
 }
 
 // Colour, quality 90, baseline, whatever the picture: fillRow gives its rows in RGB.
-std::string EncodeJpeg(int width, int height,
-                       void (*fillRow)(const void*, int, int, JSAMPLE*) noexcept,
-                       const void* picture, const PictureProgress& progress, std::string* error) {
+system::TResult<std::string> EncodeJpeg(int width, int height,
+                                        void (*fillRow)(const void*, int, int, JSAMPLE*) noexcept,
+                                        const void* picture, const PictureProgress& progress) {
   if (const std::string problem = PictureSizeProblem(width, height, PictureType::Jpeg);
-      !problem.empty()) {
-    if (error) *error = problem;
-    return {};
-  }
+      !problem.empty())
+    return system::Failure(problem);
   std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
   auto job = std::make_unique<JpegJob>();
   job->width = width;
@@ -163,24 +161,20 @@ std::string EncodeJpeg(int width, int height,
     }
   }
   std::free(job->output.data);
-  if (!ok) {
-    if (error) *error = std::string("JPEG encoder: ") + job->message;
-    return {};
-  }
+  if (!ok) return system::Failure(std::string("JPEG encoder: ") + job->message);
   if (progress) progress(100);
   return bytes;
 }
 
 }  // namespace
 
-std::string EncodeJpeg(const MonoPicture& mono, const PictureProgress& progress,
-                       std::string* error) {
-  return EncodeJpeg(mono.Width(), mono.Height(), MonoJpegRow, &mono, progress, error);
+system::TResult<std::string> EncodeJpeg(const MonoPicture& mono, const PictureProgress& progress) {
+  return EncodeJpeg(mono.Width(), mono.Height(), MonoJpegRow, &mono, progress);
 }
 
-std::string EncodeColorJpeg(const PictureSurface& surface, const PictureProgress& progress,
-                            std::string* error) {
-  return EncodeJpeg(surface.Width(), surface.Height(), ColorJpegRow, &surface, progress, error);
+system::TResult<std::string> EncodeColorJpeg(const PictureSurface& surface,
+                                             const PictureProgress& progress) {
+  return EncodeJpeg(surface.Width(), surface.Height(), ColorJpegRow, &surface, progress);
 }
 
 }  // namespace ramiflor

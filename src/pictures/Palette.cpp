@@ -104,14 +104,13 @@ const TPalette& VgaPalette() {
   return palette;
 }
 
-bool ParseColorMap(std::string_view text, TPalette& palette, std::string* error) {
+system::TResult<TPalette> ParseColorMap(std::string_view text) {
   TPalette read{};
   int entries = 0;
   int line = 0;
   int firstBlank = 0;  // the first of the blank lines just read, which must be the last lines
-  const auto fail = [&](int number, const std::string& why) {
-    if (error) *error = "line " + std::to_string(number) + why;
-    return false;
+  const auto fail = [](int number, const std::string& why) {
+    return system::Failure("line " + std::to_string(number) + why);
   };
   std::size_t at = 0;
   while (at < text.size() && entries < int(read.size())) {
@@ -138,27 +137,20 @@ bool ParseColorMap(std::string_view text, TPalette& palette, std::string* error)
         return fail(line, ": " + std::string(big) + " is more than 255");
     }
   }
-  if (entries == 0) {
-    if (error) *error = "it holds no colour";
-    return false;
-  }
-  palette = read;
-  return true;
+  if (entries == 0) return system::Failure("it holds no colour");
+  return read;
 }
 
-bool ReadColorMap(const std::string& fileName, TPalette& palette, std::string* error) {
+system::TResult<TPalette> ReadColorMap(const std::string& fileName) {
   // A map of 256 lines with long comments stays far below this.
   constexpr std::uint64_t kLimit = 1024 * 1024;
-  std::string bytes, reason;
-  if (!system::ReadFileBytes(fileName, kLimit, bytes, reason)) {
-    if (error) *error = "Cannot read the colour map \"" + fileName + "\": " + reason;
-    return false;
-  }
-  if (!ParseColorMap(bytes, palette, &reason)) {
-    if (error) *error = "The colour map \"" + fileName + "\" is not valid: " + reason;
-    return false;
-  }
-  return true;
+  const system::TResult<std::string> bytes = system::ReadFileBytes(fileName, kLimit);
+  if (!bytes)
+    return system::Failure("Cannot read the colour map \"" + fileName + "\": " + bytes.Error());
+  system::TResult<TPalette> palette = ParseColorMap(bytes.value());
+  if (!palette)
+    return system::Failure("The colour map \"" + fileName + "\" is not valid: " + palette.Error());
+  return palette;
 }
 
 }  // namespace ramiflor

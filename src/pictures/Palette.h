@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "system/Result.h"
+
 namespace ramiflor {
 
 struct TRgb {
@@ -27,13 +29,13 @@ const TPalette& VgaPalette();
 // Reads a colour map: one line a colour, entry 0 first, each line red, green and blue as
 // whole numbers from 0 to 255 separated by blanks; whatever follows the third number on a
 // line is a comment. Entries the map does not give are black, lines after the 256th are not
-// read, and blank lines at the end are allowed. False, with the reason (naming the line,
-// counted from 1) in *error and the palette left as it was, when a line does not start with
-// three such numbers or the map has no colour at all.
-bool ParseColorMap(std::string_view text, TPalette& palette, std::string* error);
+// read, and blank lines at the end are allowed. Fails, with the reason (naming the line,
+// counted from 1), when a line does not start with three such numbers or the map has no
+// colour at all.
+system::TResult<TPalette> ParseColorMap(std::string_view text);
 
 // ParseColorMap on the regular file fileName (its name in the file system's bytes); the reason
 // names the file.
-bool ReadColorMap(const std::string& fileName, TPalette& palette, std::string* error);
+system::TResult<TPalette> ReadColorMap(const std::string& fileName);
 
 }  // namespace ramiflor

@@ -2,12 +2,13 @@
 // The encoders behind PictureWriters, a file per format: each turns a monochrome picture, or a
 // surface with a palette, into the bytes of its format's file. PictureWriters checks what they
 // are given (a picture that is not empty; a palette for the colour ones) before it calls them.
-// Empty on failure, with the reason in *error.
+// Those that can fail give the reason.
 
 #include <string>
 
 #include "pictures/PictureSurface.h"
 #include "pictures/PictureWriters.h"
+#include "system/Result.h"
 
 namespace ramiflor {
 
@@ -16,19 +17,18 @@ std::string EncodeBitmap(const MonoPicture& mono, const PictureProgress& progres
 std::string EncodeColorBitmap(const PictureSurface& surface, const PictureProgress& progress);
 
 // JPEG through libjpeg: quality 90, baseline, three colour components.
-std::string EncodeJpeg(const MonoPicture& mono, const PictureProgress& progress,
-                       std::string* error);
-std::string EncodeColorJpeg(const PictureSurface& surface, const PictureProgress& progress,
-                            std::string* error);
+system::TResult<std::string> EncodeJpeg(const MonoPicture& mono, const PictureProgress& progress);
+system::TResult<std::string> EncodeColorJpeg(const PictureSurface& surface,
+                                             const PictureProgress& progress);
 
 // GIF through giflib: one image, with black and white or the palette as global colour table.
-std::string EncodeGif(const MonoPicture& mono, const PictureProgress& progress, std::string* error);
-std::string EncodeColorGif(const PictureSurface& surface, const PictureProgress& progress,
-                           std::string* error);
+system::TResult<std::string> EncodeGif(const MonoPicture& mono, const PictureProgress& progress);
+system::TResult<std::string> EncodeColorGif(const PictureSurface& surface,
+                                            const PictureProgress& progress);
 
 // PNG through libpng: a palette PNG of 1 bit (black, white) or 8 bits a pixel.
-std::string EncodePng(const MonoPicture& mono, const PictureProgress& progress, std::string* error);
-std::string EncodeColorPng(const PictureSurface& surface, const PictureProgress& progress,
-                           std::string* error);
+system::TResult<std::string> EncodePng(const MonoPicture& mono, const PictureProgress& progress);
+system::TResult<std::string> EncodeColorPng(const PictureSurface& surface,
+                                            const PictureProgress& progress);
 
 }  // namespace ramiflor

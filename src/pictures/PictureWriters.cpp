@@ -44,15 +44,10 @@ std::string TargetFileName(const std::string& chosen, PictureType type) {
   return EndsInExtension(chosen, type) ? chosen : chosen + PictureExtension(type);
 }
 
-bool PictureTypeOfFile(const std::string& fileName, PictureType& type) {
-  for (PictureType t :
-       {PictureType::Bitmap, PictureType::Jpeg, PictureType::Gif, PictureType::Png}) {
-    if (EndsInExtension(fileName, t)) {
-      type = t;
-      return true;
-    }
-  }
-  return false;
+system::TResult<PictureType> PictureTypeOfFile(const std::string& fileName) {
+  for (PictureType t : {PictureType::Bitmap, PictureType::Jpeg, PictureType::Gif, PictureType::Png})
+    if (EndsInExtension(fileName, t)) return t;
+  return system::Failure("The name ends in none of .bmp, .jpg, .gif and .png.");
 }
 
 std::string PictureSizeProblem(long long width, long long height, PictureType type) {
@@ -111,86 +106,73 @@ const char* const kSvgIsDrawn = "An SVG picture is drawn as lines, not encoded f
 
 }  // namespace
 
-std::string EncodePicture(const MonoPicture& mono, PictureType type,
-                          const PictureProgress& progress, std::string* error) {
-  if (mono.Empty()) {
-    if (error) *error = kEmptyPicture;
-    return {};
-  }
+system::TResult<std::string> EncodePicture(const MonoPicture& mono, PictureType type,
+                                           const PictureProgress& progress) {
+  if (mono.Empty()) return system::Failure(kEmptyPicture);
   switch (type) {
     case PictureType::Bitmap:
       return EncodeBitmap(mono, progress);
     case PictureType::Jpeg:
-      return EncodeJpeg(mono, progress, error);
+      return EncodeJpeg(mono, progress);
     case PictureType::Gif:
-      return EncodeGif(mono, progress, error);
+      return EncodeGif(mono, progress);
     case PictureType::Png:
-      return EncodePng(mono, progress, error);
+      return EncodePng(mono, progress);
     case PictureType::Svg:
-      if (error) *error = kSvgIsDrawn;
-      return {};
+      return system::Failure(kSvgIsDrawn);
   }
-  return {};
+  return system::Failure(std::string());
 }
 
-std::string EncodeColorPicture(const PictureSurface& surface, PictureType type,
-                               const PictureProgress& progress, std::string* error) {
-  if (surface.Empty()) {
-    if (error) *error = kEmptyPicture;
-    return {};
-  }
-  if (!surface.Palette()) {
-    if (error) *error = "The picture has no palette: it is saved in black and white.";
-    return {};
-  }
+system::TResult<std::string> EncodeColorPicture(const PictureSurface& surface, PictureType type,
+                                                const PictureProgress& progress) {
+  if (surface.Empty()) return system::Failure(kEmptyPicture);
+  if (!surface.Palette())
+    return system::Failure("The picture has no palette: it is saved in black and white.");
   switch (type) {
     case PictureType::Bitmap:
       return EncodeColorBitmap(surface, progress);
     case PictureType::Jpeg:
-      return EncodeColorJpeg(surface, progress, error);
+      return EncodeColorJpeg(surface, progress);
     case PictureType::Gif:
-      return EncodeColorGif(surface, progress, error);
+      return EncodeColorGif(surface, progress);
     case PictureType::Png:
-      return EncodeColorPng(surface, progress, error);
+      return EncodeColorPng(surface, progress);
     case PictureType::Svg:
-      if (error) *error = kSvgIsDrawn;
-      return {};
+      return system::Failure(kSvgIsDrawn);
   }
-  return {};
+  return system::Failure(std::string());
 }
 
 namespace {
 
 // Encodes and writes the file; memory that runs out while encoding is reported, not thrown.
 template <typename Encode>
-bool WriteEncoded(const Encode& encode, const std::string& fileName, std::string* error) {
-  std::string bytes;
-  try {
-    bytes = encode();
-  } catch (const std::bad_alloc&) {
-    if (error) *error = kNoMemoryToSave;
-    return false;
-  }
-  if (bytes.empty()) return false;
-  std::string reason;
-  if (!system::WriteFileAtomically(fileName, bytes, reason)) {
-    if (error) *error = "Cannot write \"" + fileName + "\": " + reason;
-    return false;
-  }
-  return true;
+system::TResult<void> WriteEncoded(const Encode& encode, const std::string& fileName) {
+  const system::TResult<std::string> bytes = [&]() -> system::TResult<std::string> {
+    try {
+      return encode();
+    } catch (const std::bad_alloc&) {
+      return system::Failure(kNoMemoryToSave);
+    }
+  }();
+  if (!bytes) return system::Failure(bytes.Error());
+  const system::TResult<void> written = system::WriteFileAtomically(fileName, bytes.value());
+  if (!written) return system::Failure("Cannot write \"" + fileName + "\": " + written.Error());
+  return {};
 }
 
 }  // namespace
 
-bool WritePicture(const MonoPicture& mono, PictureType type, const std::string& fileName,
-                  const PictureProgress& progress, std::string* error) {
-  return WriteEncoded([&] { return EncodePicture(mono, type, progress, error); }, fileName, error);
+system::TResult<void> WritePicture(const MonoPicture& mono, PictureType type,
+                                   const std::string& fileName, const PictureProgress& progress) {
+  return WriteEncoded([&] { return EncodePicture(mono, type, progress); }, fileName);
 }
 
-bool WriteColorPicture(const PictureSurface& surface, PictureType type, const std::string& fileName,
-                       const PictureProgress& progress, std::string* error) {
-  return WriteEncoded([&] { return EncodeColorPicture(surface, type, progress, error); }, fileName,
-                      error);
+system::TResult<void> WriteColorPicture(const PictureSurface& surface, PictureType type,
+                                        const std::string& fileName,
+                                        const PictureProgress& progress) {
+  return WriteEncoded([&] { return EncodeColorPicture(surface, type, progress); }, fileName);
 }
 
 }  // namespace ramiflor

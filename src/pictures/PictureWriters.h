@@ -10,6 +10,7 @@
 #include <string>
 
 #include "pictures/PictureSurface.h"
+#include "system/Result.h"
 
 namespace ramiflor {
 
@@ -48,8 +49,9 @@ const char* PictureExtension(PictureType type);  // ".bmp", ".jpg", ".gif", ".pn
 // extension is compared in ASCII.
 std::string TargetFileName(const std::string& chosen, PictureType type);
 
-// The type a file name's extension names (any case), if any.
-bool PictureTypeOfFile(const std::string& fileName, PictureType& type);
+// The type a file name's extension names (any case); fails when it names none of the pixel
+// types (.bmp, .jpg, .gif, .png).
+system::TResult<PictureType> PictureTypeOfFile(const std::string& fileName);
 
 // A black-and-white picture, 1 bit a pixel, most significant bit first: a clear bit is black
 // (colour 0), a set bit white (colour 1). Each row takes Stride() bytes, a multiple of four:
@@ -87,27 +89,27 @@ inline MonoPicture MonochromeCopy(const PictureSurface& surface,
                         progress);
 }
 
-// Encodes the monochrome picture as the type's file content. Empty on failure, with the
-// reason in *error.
-std::string EncodePicture(const MonoPicture& mono, PictureType type,
-                          const PictureProgress& progress, std::string* error);
+// Encodes the monochrome picture as the type's file content, or fails with the reason.
+system::TResult<std::string> EncodePicture(const MonoPicture& mono, PictureType type,
+                                           const PictureProgress& progress);
 
 // Encodes and writes the file (its name in the file system's bytes); the old file is replaced
-// only when the whole new one has been written. False with the reason in *error.
-bool WritePicture(const MonoPicture& mono, PictureType type, const std::string& fileName,
-                  const PictureProgress& progress, std::string* error);
+// only when the whole new one has been written. Fails with the reason.
+system::TResult<void> WritePicture(const MonoPicture& mono, PictureType type,
+                                   const std::string& fileName, const PictureProgress& progress);
 
 // A surface with a palette as the type's file content: a Windows bitmap of 8 bits a pixel
 // with all 256 entries as its colour table (and the monochrome bitmap's resolution), a PNG
 // of 8 bits a pixel with the 256 entries as its palette (and that resolution), a GIF of 8 bits
 // a pixel with them as its global colour table, or a JPEG of the pixels' colours (quality 90,
-// baseline). Empty on failure, with the reason in *error; a surface without a palette is
-// refused (it goes through MonochromeCopy and EncodePicture).
-std::string EncodeColorPicture(const PictureSurface& surface, PictureType type,
-                               const PictureProgress& progress, std::string* error);
+// baseline). Fails with the reason; a surface without a palette is refused (it goes through
+// MonochromeCopy and EncodePicture).
+system::TResult<std::string> EncodeColorPicture(const PictureSurface& surface, PictureType type,
+                                                const PictureProgress& progress);
 
 // Encodes the surface in colour and writes the file as WritePicture does.
-bool WriteColorPicture(const PictureSurface& surface, PictureType type, const std::string& fileName,
-                       const PictureProgress& progress, std::string* error);
+system::TResult<void> WriteColorPicture(const PictureSurface& surface, PictureType type,
+                                        const std::string& fileName,
+                                        const PictureProgress& progress);
 
 }  // namespace ramiflor

@@ -92,14 +92,13 @@ bool CompressPng(PngJob* job) noexcept {
   return true;
 }
 
-std::string EncodePng(PngJob& job, const PictureProgress& progress, std::string* error) {
+system::TResult<std::string> EncodePng(PngJob& job, const PictureProgress& progress) {
   std::string bytes;
   job.bytes = &bytes;
   job.progress = &progress;
   if (!CompressPng(&job)) {
     if (job.outOfMemory) throw std::bad_alloc();
-    if (error) *error = std::string("PNG encoder: ") + job.message;
-    return {};
+    return system::Failure(std::string("PNG encoder: ") + job.message);
   }
   if (progress) progress(100);
   return bytes;
@@ -109,8 +108,7 @@ std::string EncodePng(PngJob& job, const PictureProgress& progress, std::string*
 
 // One-bit palette PNG, black then white: what the program wrote before it had an encoder of
 // its own.
-std::string EncodePng(const MonoPicture& mono, const PictureProgress& progress,
-                      std::string* error) {
+system::TResult<std::string> EncodePng(const MonoPicture& mono, const PictureProgress& progress) {
   static const png_color palette[2] = {{0, 0, 0}, {255, 255, 255}};
   auto job = std::make_unique<PngJob>();
   job->width = mono.Width();
@@ -122,12 +120,12 @@ std::string EncodePng(const MonoPicture& mono, const PictureProgress& progress,
     return static_cast<const MonoPicture*>(picture)->Row(y);
   };
   job->picture = &mono;
-  return EncodePng(*job, progress, error);
+  return EncodePng(*job, progress);
 }
 
 // Eight bits a pixel and all 256 entries of the palette: the indexes are the surface's bytes.
-std::string EncodeColorPng(const PictureSurface& surface, const PictureProgress& progress,
-                           std::string* error) {
+system::TResult<std::string> EncodeColorPng(const PictureSurface& surface,
+                                            const PictureProgress& progress) {
   png_color palette[256];
   const TPalette& colours = *surface.Palette();
   for (std::size_t i = 0; i < colours.size(); ++i)
@@ -142,7 +140,7 @@ std::string EncodeColorPng(const PictureSurface& surface, const PictureProgress&
     return static_cast<const PictureSurface*>(picture)->Row(y);
   };
   job->picture = &surface;
-  return EncodePng(*job, progress, error);
+  return EncodePng(*job, progress);
 }
 
 }  // namespace ramiflor

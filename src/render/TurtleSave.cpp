@@ -56,18 +56,16 @@ platform::FileDialogResult AskPictureFile(const TTurtleSave& save) {
 
 // The lines of the view shown, drawn once more as vector paths in the surface's pixels by a
 // turtle of its own: the window's turtle and surface stay as they are.
-bool WriteSvg(const TTurtleSave& save, const QString& target, std::string& error) {
+system::TResult<void> WriteSvg(const TTurtleSave& save, const QString& target) {
   const QPointer<QWidget> window(save.Window);
-  std::string document;
-  if (!save.DrawView(document, error)) return false;
-  if (!window) return false;
-  std::string reason;
+  std::string document, error;
+  if (!save.DrawView(document, error)) return system::Failure(error);
+  // The window is gone: nobody is told.
+  if (!window) return system::Failure(error);
   const std::string fileName = QFile::encodeName(target).toStdString();
-  if (!system::WriteFileAtomically(fileName, document, reason)) {
-    error = "Cannot write \"" + fileName + "\": " + reason;
-    return false;
-  }
-  return true;
+  const system::TResult<void> written = system::WriteFileAtomically(fileName, document);
+  if (!written) return system::Failure("Cannot write \"" + fileName + "\": " + written.Error());
+  return {};
 }
 
 }  // namespace
@@ -131,15 +129,14 @@ void SaveTurtlePicture(const TTurtleSave& save) {
     return;
   }
   platform::SetScreenCursor(platform::ScreenCursor::HourGlass);
-  std::string error;
   const std::string fileName = QFile::encodeName(target).toStdString();
-  const bool written = type == PictureType::Svg ? WriteSvg(save, target, error)
-                       : colour
-                           ? WriteColorPicture(*save.Surface, type, fileName, save.Progress, &error)
-                           : WritePicture(picture, type, fileName, save.Progress, &error);
+  const system::TResult<void> written =
+      type == PictureType::Svg ? WriteSvg(save, target)
+      : colour                 ? WriteColorPicture(*save.Surface, type, fileName, save.Progress)
+                               : WritePicture(picture, type, fileName, save.Progress);
   if (!window) return;
   finish();
-  if (!written) platform::ShowErrorMessage(QString::fromLocal8Bit(error), save.Window);
+  if (!written) platform::ShowErrorMessage(QString::fromLocal8Bit(written.Error()), save.Window);
 }
 
 }  // namespace ramiflor

@@ -445,9 +445,13 @@ bool TFrameForm::LoadColorMap(std::string& why) {
     FPaletteFile = FColorMapFile;
     return true;
   }
-  auto palette = std::make_shared<TPalette>();
-  if (!ReadColorMap(QFile::encodeName(FColorMapFile).toStdString(), *palette, &why)) return false;
-  FPalette = std::move(palette);
+  const system::TResult<TPalette> palette =
+      ReadColorMap(QFile::encodeName(FColorMapFile).toStdString());
+  if (!palette) {
+    why = palette.Error();
+    return false;
+  }
+  FPalette = std::make_shared<const TPalette>(palette.value());
   FPaletteFile = FColorMapFile;
   return true;
 }

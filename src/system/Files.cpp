@@ -63,27 +63,17 @@ std::string SizeText(std::uint64_t bytes) {
 
 #if !defined(_WIN32)
 
-bool ReadDescriptorBytes(int fd, std::uint64_t limit, std::string& bytes, std::string& error) {
-  bytes.clear();
+TResult<std::string> ReadDescriptorBytes(int fd, std::uint64_t limit) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    error = SystemMessage(errno);
-    return false;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    error = SystemMessage(EISDIR);
-    return false;
-  }
+  if (::fstat(fd, &st) != 0) return Failure(SystemMessage(errno));
+  if (S_ISDIR(st.st_mode)) return Failure(SystemMessage(EISDIR));
   // A device never ends (/dev/zero) or blocks (a terminal's input is no device here: it is
   // read as a pipe would be); it is turned away before a byte is read.
-  if (S_ISBLK(st.st_mode) || (S_ISCHR(st.st_mode) && !::isatty(fd))) {
-    error = "Not a regular file: a device is no document";
-    return false;
-  }
-  if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > limit) {
-    error = TooLarge(static_cast<std::uint64_t>(st.st_size), limit);
-    return false;
-  }
+  if (S_ISBLK(st.st_mode) || (S_ISCHR(st.st_mode) && !::isatty(fd)))
+    return Failure("Not a regular file: a device is no document");
+  if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > limit)
+    return Failure(TooLarge(static_cast<std::uint64_t>(st.st_size), limit));
+  std::string bytes;
   try {
     // A regular file is read into a string of its size at once; anything else (a pipe, a
     // file whose size the system does not know) a block at a time.
@@ -104,9 +94,7 @@ bool ReadDescriptorBytes(int fd, std::uint64_t limit, std::string& bytes, std::s
           if (flags != -1 && (flags & O_NONBLOCK) && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
             continue;
         }
-        error = SystemMessage(errno);
-        bytes.clear();
-        return false;
+        return Failure(SystemMessage(errno));
       }
       if (got == 0) break;
       length += static_cast<std::size_t>(got);
@@ -114,49 +102,40 @@ bool ReadDescriptorBytes(int fd, std::uint64_t limit, std::string& bytes, std::s
     if (length > limit) {
       // Only what was read is known: a file that grew while it was read, or input without a
       // size, is more than the limit, by how much nobody knows.
-      error = std::string(S_ISREG(st.st_mode) ? "The file" : "The input") + " is more than the " +
-              SizeText(limit) + " a document may have";
-      bytes.clear();
-      return false;
+      return Failure(std::string(S_ISREG(st.st_mode) ? "The file" : "The input") +
+                     " is more than the " + SizeText(limit) + " a document may have");
     }
     bytes.resize(length);
     bytes.shrink_to_fit();
   } catch (const std::bad_alloc&) {
     std::string().swap(bytes);
-    error = kNoMemory;
-    return false;
+    return Failure(kNoMemory);
   } catch (const std::length_error&) {
     std::string().swap(bytes);
-    error = kNoMemory;
-    return false;
+    return Failure(kNoMemory);
   }
-  return true;
+  return bytes;
 }
 
-bool ReadFileBytes(const std::string& path, std::uint64_t limit, std::string& bytes,
-                   std::string& error) {
-  bytes.clear();
+namespace {
+// The file open at fd, when it is a regular one.
+TResult<std::string> ReadRegularFile(int fd, std::uint64_t limit) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return Failure(SystemMessage(errno));
+  if (S_ISDIR(st.st_mode)) return Failure(SystemMessage(EISDIR));
+  if (!S_ISREG(st.st_mode))
+    return Failure("Not a regular file: a device, a pipe or a socket is no document");
+  return ReadDescriptorBytes(fd, limit);
+}
+}  // namespace
+
+TResult<std::string> ReadFileBytes(const std::string& path, std::uint64_t limit) {
   // Without blocking: a FIFO with no writer would otherwise hang here.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    error = SystemMessage(errno);
-    return false;
-  }
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0;
-  if (!ok) {
-    error = SystemMessage(errno);
-  } else if (S_ISDIR(st.st_mode)) {
-    ok = false;
-    error = SystemMessage(EISDIR);
-  } else if (!S_ISREG(st.st_mode)) {
-    ok = false;
-    error = "Not a regular file: a device, a pipe or a socket is no document";
-  } else {
-    ok = ReadDescriptorBytes(fd, limit, bytes, error);
-  }
+  if (fd < 0) return Failure(SystemMessage(errno));
+  TResult<std::string> read = ReadRegularFile(fd, limit);
   ::close(fd);
-  return ok;
+  return read;
 }
 
 namespace {
@@ -280,49 +259,38 @@ void RemoveStaleTemporaries(const std::string& folder) {
 }
 
 // Follows the links of `path` to the name they end at, which need not exist (a link that
-// leads nowhere is written through: the file it names is made). False with the reason on a
+// leads nowhere is written through: the file it names is made). Fails with the reason on a
 // loop.
-bool FollowLinks(const std::string& path, std::string& target, std::string& error) {
-  target = path;
+TResult<std::string> FollowLinks(const std::string& path) {
+  std::string target = path;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st {};
-    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
     std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
     const ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
-    if (length < 0) {
-      error = SystemMessage(errno);
-      return false;
-    }
+    if (length < 0) return Failure(SystemMessage(errno));
     link.resize(static_cast<std::size_t>(length));
     target = !link.empty() && link[0] == '/' ? link : FolderOf(target) + "/" + link;
   }
-  error = SystemMessage(ELOOP);
-  return false;
+  return Failure(SystemMessage(ELOOP));
 }
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error) {
+TResult<void> WriteFileAtomically(const std::string& path, std::string_view bytes) {
   // A link is followed, so that the file it names is replaced and the link stays.
-  std::string target;
-  if (!FollowLinks(path, target, error)) return false;
+  const TResult<std::string> followed = FollowLinks(path);
+  if (!followed) return Failure(followed.Error());
+  const std::string& target = followed.value();
   struct stat st {};
   const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) {
-    error = SystemMessage(EISDIR);
-    return false;
-  }
+  if (exists && S_ISDIR(st.st_mode)) return Failure(SystemMessage(EISDIR));
   // A device, a FIFO or a socket is never replaced by a file.
-  if (exists && !S_ISREG(st.st_mode)) {
-    error = "Not a regular file: " + path;
-    return false;
-  }
+  if (exists && !S_ISREG(st.st_mode)) return Failure("Not a regular file: " + path);
   // As cp does: a file the user may not write is not replaced (the folder's permission alone
   // would let it).
-  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-    error = SystemMessage(errno);
-    return false;
-  }
+  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+    return Failure(SystemMessage(errno));
 
   const std::string folder = FolderOf(target);
   RemoveTemporariesOnSignals();
@@ -336,15 +304,12 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) {
-    error = SystemMessage(errno);
-    return false;
-  }
+  if (fd < 0) return Failure(SystemMessage(errno));
   const auto fail = [&](int code) {
-    error = SystemMessage(code);
+    TFailure failure = Failure(SystemMessage(code));
     if (fd >= 0) ::close(fd);
     ::unlink(temporary.c_str());
-    return false;
+    return failure;
   };
   if (exists) {
     // The replacement keeps the owner and group where the user may give them (a change of
@@ -372,7 +337,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
   fd = -1;
   if (closed != 0 && errno != EINTR) return fail(errno);
   if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
-  return true;
+  return {};
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -396,82 +361,58 @@ std::string TemporaryName(const std::string& path) {
 }
 }  // namespace
 
-bool ReadDescriptorBytes(int fd, std::uint64_t limit, std::string& bytes, std::string& error) {
-  bytes.clear();
+TResult<std::string> ReadDescriptorBytes(int fd, std::uint64_t limit) {
+  std::string bytes;
   try {
     char block[65536];
     for (;;) {
       const int got = ::_read(fd, block, sizeof block);
-      if (got < 0) {
-        error = SystemMessage(errno);
-        return false;
-      }
-      if (got == 0) return true;
+      if (got < 0) return Failure(SystemMessage(errno));
+      if (got == 0) return bytes;
       bytes.append(block, static_cast<std::size_t>(got));
-      if (bytes.size() > limit) {
-        error = "The input is more than the " + SizeText(limit) + " a document may have";
-        bytes.clear();
-        return false;
-      }
+      if (bytes.size() > limit)
+        return Failure("The input is more than the " + SizeText(limit) + " a document may have");
     }
   } catch (const std::bad_alloc&) {
     std::string().swap(bytes);
-    error = kNoMemory;
-    return false;
+    return Failure(kNoMemory);
   }
 }
 
-bool ReadFileBytes(const std::string& path, std::uint64_t limit, std::string& bytes,
-                   std::string& error) {
-  bytes.clear();
+TResult<std::string> ReadFileBytes(const std::string& path, std::uint64_t limit) {
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
-  if (std::filesystem::is_directory(status)) {
-    error = SystemMessage(EISDIR);
-    return false;
-  }
-  if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-    error = "Not a regular file: a device, a pipe or a socket is no document";
-    return false;
-  }
+  if (std::filesystem::is_directory(status)) return Failure(SystemMessage(EISDIR));
+  if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    return Failure("Not a regular file: a device, a pipe or a socket is no document");
   const auto size = std::filesystem::file_size(path, ec);
-  if (!ec && size > limit) {
-    error = TooLarge(size, limit);
-    return false;
-  }
+  if (!ec && size > limit) return Failure(TooLarge(size, limit));
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    error = SystemMessage(errno);
-    return false;
-  }
-  const bool ok = ReadDescriptorBytes(::_fileno(file), limit, bytes, error);
+  if (!file) return Failure(SystemMessage(errno));
+  TResult<std::string> read = ReadDescriptorBytes(::_fileno(file), limit);
   std::fclose(file);
-  return ok;
+  return read;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error) {
+TResult<void> WriteFileAtomically(const std::string& path, std::string_view bytes) {
   const std::string temporary = TemporaryName(path);
   std::FILE* file = std::fopen(temporary.c_str(), "wbx");
-  if (!file) {
-    error = SystemMessage(errno);
-    return false;
-  }
+  if (!file) return Failure(SystemMessage(errno));
   const bool written =
       std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
   const int code = errno;
   if (std::fclose(file) != 0 || !written) {
-    error = SystemMessage(written ? errno : code);
+    TFailure failure = Failure(SystemMessage(written ? errno : code));
     std::remove(temporary.c_str());
-    return false;
+    return failure;
   }
   std::error_code ec;
   std::filesystem::rename(temporary, path, ec);
   if (ec) {
-    error = ec.message();
     std::remove(temporary.c_str());
-    return false;
+    return Failure(ec.message());
   }
-  return true;
+  return {};
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

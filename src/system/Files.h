@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "system/Result.h"
+
 namespace ramiflor::system {
 
 // The largest document that is read: 256 MB.
@@ -22,14 +24,13 @@ inline constexpr std::uint64_t DefaultReadLimit = 256ull * 1024 * 1024;
 // "256 MB", "12 KB", "300 bytes": a size as a user reads it (units of 1024).
 std::string SizeText(std::uint64_t bytes);
 
-// Reads the whole regular file at `path` (bytes, in the system's own encoding). False with
-// the reason in `error` when it cannot be opened, is not a regular file, is larger than
-// `limit`, cannot be read to its end, or memory does not suffice.
-bool ReadFileBytes(const std::string& path, std::uint64_t limit, std::string& bytes,
-                   std::string& error);
+// Reads the whole regular file at `path` (bytes, in the system's own encoding). Fails, with
+// the reason, when it cannot be opened, is not a regular file, is larger than `limit`, cannot
+// be read to its end, or memory does not suffice.
+TResult<std::string> ReadFileBytes(const std::string& path, std::uint64_t limit);
 
 // Reads an open descriptor (standard input: 0) to its end, at most `limit` bytes.
-bool ReadDescriptorBytes(int fd, std::uint64_t limit, std::string& bytes, std::string& error);
+TResult<std::string> ReadDescriptorBytes(int fd, std::uint64_t limit);
 
 // Replaces the file at `path` by `bytes` (see above). Links are followed: the file they
 // name is replaced, or made when it does not exist, and the links stay. An existing file
@@ -43,7 +44,7 @@ bool ReadDescriptorBytes(int fd, std::uint64_t limit, std::string& bytes, std::s
 // name) is removed when SIGTERM, SIGINT or SIGHUP ends the program during the save; one that
 // a process killed outright left behind goes at the next save of another process into the
 // same folder.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error);
+TResult<void> WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // True when the two names lead to the same existing file (through links, too).
 bool SameFile(const std::string& a, const std::string& b);

@@ -48,9 +48,9 @@ TEST(ColorMap, ReadsTheColoursLineByLine) {
     const std::string e = eol;
     const std::string text = "250 240 200  parchment 1 2 3" + e + "  0 0 170" + e + "7\t8 \t9" + e +
                              "255 255 255\tthe last" + e + e + "  " + e;
-    TPalette palette = VgaPalette();  // what the map leaves out becomes black, not VGA's
-    std::string error;
-    ASSERT_TRUE(ParseColorMap(text, palette, &error)) << error;
+    const system::TResult<TPalette> parsed = ParseColorMap(text);
+    ASSERT_TRUE(parsed) << parsed.Error();
+    const TPalette& palette = parsed.value();  // what the map leaves out is black, not VGA's
     EXPECT_EQ(palette[0], (TRgb{250, 240, 200}));
     EXPECT_EQ(palette[1], (TRgb{0, 0, 170}));
     EXPECT_EQ(palette[2], (TRgb{7, 8, 9}));
@@ -62,13 +62,13 @@ TEST(ColorMap, ReadsTheColoursLineByLine) {
   for (int i = 0; i < 256; ++i)
     text += std::to_string(i) + " " + std::to_string(255 - i) + " " + std::to_string(i / 2) + "\n";
   text += "300 this is not read\n";
-  TPalette palette{};
-  std::string error;
-  ASSERT_TRUE(ParseColorMap(text, palette, &error)) << error;
-  EXPECT_EQ(palette[0], (TRgb{0, 255, 0}));
-  EXPECT_EQ(palette[255], (TRgb{255, 0, 127}));
-  ASSERT_TRUE(ParseColorMap("1 2 3", palette, &error)) << error;
-  EXPECT_EQ(palette[0], (TRgb{1, 2, 3}));
+  const system::TResult<TPalette> whole = ParseColorMap(text);
+  ASSERT_TRUE(whole) << whole.Error();
+  EXPECT_EQ(whole.value()[0], (TRgb{0, 255, 0}));
+  EXPECT_EQ(whole.value()[255], (TRgb{255, 0, 127}));
+  const system::TResult<TPalette> one = ParseColorMap("1 2 3");
+  ASSERT_TRUE(one) << one.Error();
+  EXPECT_EQ(one.value()[0], (TRgb{1, 2, 3}));
 }
 
 TEST(ColorMap, BadLinesAreNamed) {
@@ -93,11 +93,9 @@ TEST(ColorMap, BadLinesAreNamed) {
       {"blank lines only", "\n \r\n\t\n", "it holds no colour"},
   };
   for (const auto& c : cases) {
-    TPalette palette = VgaPalette();
-    std::string error;
-    EXPECT_FALSE(ParseColorMap(c.text, palette, &error)) << c.what;
-    EXPECT_EQ(error, c.error) << c.what;
-    EXPECT_EQ(palette, VgaPalette()) << c.what << ": a map that fails changes nothing";
+    const system::TResult<TPalette> parsed = ParseColorMap(c.text);
+    EXPECT_FALSE(parsed) << c.what;
+    EXPECT_EQ(parsed.Error(), c.error) << c.what;
   }
 }
 
@@ -107,17 +105,22 @@ TEST(ColorMap, FilesAreNamedInTheReason) {
                     missing = folder + "/missing.map";
   WriteText(good, "1 2 3 first\n4 5 6\n");
   WriteText(bad, "1 2 3\n4 5 300\n");
-  TPalette palette{};
-  std::string error;
-  ASSERT_TRUE(ReadColorMap(good, palette, &error)) << error;
-  EXPECT_EQ(palette[1], (TRgb{4, 5, 6}));
-  EXPECT_FALSE(ReadColorMap(bad, palette, &error));
-  EXPECT_EQ(error, "The colour map \"" + bad + "\" is not valid: line 2: 300 is more than 255");
-  EXPECT_FALSE(ReadColorMap(missing, palette, &error));
-  EXPECT_EQ(error, "Cannot read the colour map \"" + missing + "\": No such file or directory");
-  EXPECT_FALSE(ReadColorMap(folder, palette, &error));
-  EXPECT_EQ(error, "Cannot read the colour map \"" + folder + "\": Is a directory");
-  EXPECT_EQ(palette[1], (TRgb{4, 5, 6})) << "failures leave the palette as it was";
+  const system::TResult<TPalette> read = ReadColorMap(good);
+  ASSERT_TRUE(read) << read.Error();
+  EXPECT_EQ(read.value()[1], (TRgb{4, 5, 6}));
+  const struct {
+    std::string fileName;
+    std::string error;
+  } failures[] = {
+      {bad, "The colour map \"" + bad + "\" is not valid: line 2: 300 is more than 255"},
+      {missing, "Cannot read the colour map \"" + missing + "\": No such file or directory"},
+      {folder, "Cannot read the colour map \"" + folder + "\": Is a directory"},
+  };
+  for (const auto& f : failures) {
+    const system::TResult<TPalette> failed = ReadColorMap(f.fileName);
+    EXPECT_FALSE(failed) << f.fileName;
+    EXPECT_EQ(failed.Error(), f.error);
+  }
 }
 
 // The maps installed with the program: 256 lines each, a comment on the first, and a first pen
@@ -130,9 +133,9 @@ TEST(ColorMap, TheMapsThatComeWithTheProgramAreWhole) {
     EXPECT_EQ(bytes.find('\r'), std::string::npos) << name;
     const std::string first = bytes.substr(0, bytes.find('\n'));
     EXPECT_GT(first.size(), 20u) << name << ": the first line says what the map is";
-    TPalette palette{};
-    std::string error;
-    ASSERT_TRUE(ReadColorMap(fileName, palette, &error)) << error;
+    const system::TResult<TPalette> read = ReadColorMap(fileName);
+    ASSERT_TRUE(read) << read.Error();
+    const TPalette& palette = read.value();
     const int distance = std::abs(palette[0].r - palette[15].r) +
                          std::abs(palette[0].g - palette[15].g) +
                          std::abs(palette[0].b - palette[15].b);
@@ -349,11 +352,10 @@ void ExpectSolidColours(const QImage& image, const TPalette& palette, int tolera
 
 std::string WriteDrawing(const PictureSurface& s, PictureType type, const QString& folder) {
   const std::string fileName = (folder + "/drawing").toStdString() + PictureExtension(type);
-  std::string error;
   std::vector<int> progress;
-  EXPECT_TRUE(WriteColorPicture(
-      s, type, fileName, [&](int p) { progress.push_back(p); }, &error))
-      << Describe(type) << ": " << error;
+  const system::TResult<void> written =
+      WriteColorPicture(s, type, fileName, [&](int p) { progress.push_back(p); });
+  EXPECT_TRUE(written) << Describe(type) << ": " << written.Error();
   EXPECT_FALSE(progress.empty()) << Describe(type);
   if (!progress.empty()) {
     EXPECT_EQ(progress.back(), 100) << Describe(type);
@@ -474,10 +476,11 @@ TEST(ColorPictureFiles, BitmapHeadersColourTableAndRows) {
     s.SetPenColor(255);
     s.MoveTo(width - 1, 2);
     s.LineTo(width - 1, 3);  // the last pixel of the picture's bottom row, the file's first
-    std::string error;
-    const std::string bmp = EncodeColorPicture(s, PictureType::Bitmap, {}, &error);
+    const system::TResult<std::string> encoded = EncodeColorPicture(s, PictureType::Bitmap, {});
+    ASSERT_TRUE(encoded) << width << encoded.Error();
+    const std::string& bmp = encoded.value();
     const std::size_t stride = (width + 3) / 4 * 4;
-    ASSERT_EQ(bmp.size(), 1078 + stride * 3) << width << error;
+    ASSERT_EQ(bmp.size(), 1078 + stride * 3) << width;
     const struct {
       std::size_t at;
       int bytes;
@@ -521,9 +524,10 @@ TEST(ColorPictureFiles, BitmapHeadersColourTableAndRows) {
 // primary; 2^(7+1) = 256 entries), background 0, then the table itself.
 TEST(ColorPictureFiles, PngAndGifCarryTheWholePalette) {
   const PictureSurface s = ColourDrawing();
-  std::string error;
-  const std::string png = EncodeColorPicture(s, PictureType::Png, {}, &error);
-  ASSERT_GT(png.size(), 45u) << error;
+  const system::TResult<std::string> encodedPng = EncodeColorPicture(s, PictureType::Png, {});
+  ASSERT_TRUE(encodedPng) << encodedPng.Error();
+  const std::string& png = encodedPng.value();
+  ASSERT_GT(png.size(), 45u);
   EXPECT_EQ(png.substr(12, 4), "IHDR");
   EXPECT_EQ(BE(png, 16, 4), 61u);
   EXPECT_EQ(BE(png, 20, 4), 50u);
@@ -536,8 +540,10 @@ TEST(ColorPictureFiles, PngAndGifCarryTheWholePalette) {
   EXPECT_EQ(png.substr(plte + 4 + 3 * 255, 3), "\x5a\x28\xc8");
   EXPECT_NE(png.find("pHYs\0\0\x0f\x61\0\0\x0f\x61\x01"), std::string::npos);
 
-  const std::string gif = EncodeColorPicture(s, PictureType::Gif, {}, &error);
-  ASSERT_GT(gif.size(), 13u + 768) << error;
+  const system::TResult<std::string> encodedGif = EncodeColorPicture(s, PictureType::Gif, {});
+  ASSERT_TRUE(encodedGif) << encodedGif.Error();
+  const std::string& gif = encodedGif.value();
+  ASSERT_GT(gif.size(), 13u + 768);
   EXPECT_EQ(gif.substr(0, 3), "GIF");
   EXPECT_EQ(LE(gif, 6, 2), 61u);
   EXPECT_EQ(LE(gif, 8, 2), 50u);
@@ -549,10 +555,12 @@ TEST(ColorPictureFiles, PngAndGifCarryTheWholePalette) {
 }
 
 TEST(ColorPictureFiles, JpegIsBaselineColourQualityNinety) {
-  std::string error;
-  const std::string jpg = EncodeColorPicture(ColourDrawing(), PictureType::Jpeg, {}, &error);
+  const system::TResult<std::string> encoded =
+      EncodeColorPicture(ColourDrawing(), PictureType::Jpeg, {});
+  ASSERT_TRUE(encoded) << encoded.Error();
+  const std::string& jpg = encoded.value();
   const std::size_t sof0 = jpg.find("\xFF\xC0");
-  ASSERT_NE(sof0, std::string::npos) << error;
+  ASSERT_NE(sof0, std::string::npos);
   EXPECT_EQ(jpg.find("\xFF\xC2"), std::string::npos);
   EXPECT_EQ(static_cast<unsigned char>(jpg[sof0 + 9]), 3);
   // Quality 90 scales the standard luminance table's first entry, 16, to 3.
@@ -581,18 +589,21 @@ TEST(ColorPictureFiles, WhatCannotBeEncodedIsRefusedWithAReason) {
        "A GIF picture can be at most 65535 pixels wide and high."},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_EQ(EncodeColorPicture(*c.surface, c.type, {}, &error), "") << c.what;
-    EXPECT_EQ(error, c.error) << c.what;
+    const system::TResult<std::string> encoded = EncodeColorPicture(*c.surface, c.type, {});
+    EXPECT_FALSE(encoded) << c.what;
+    EXPECT_EQ(encoded.Error(), c.error) << c.what;
   }
   const std::string old = (test::ScratchFolder() + "/old.png").toStdString();
   WriteText(old, "old");
-  std::string error;
-  EXPECT_FALSE(WriteColorPicture(black, PictureType::Png, old, {}, &error));
+  const system::TResult<void> refused = WriteColorPicture(black, PictureType::Png, old, {});
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(refused.Error(), "The picture has no palette: it is saved in black and white.");
   EXPECT_EQ(test::FileBytes(old), "old") << "a failed write leaves the old file";
   const std::string nowhere = (test::ScratchFolder() + "/no/such/folder/p.png").toStdString();
-  EXPECT_FALSE(WriteColorPicture(ColourDrawing(), PictureType::Png, nowhere, {}, &error));
-  EXPECT_EQ(error, "Cannot write \"" + nowhere + "\": No such file or directory");
+  const system::TResult<void> unwritten =
+      WriteColorPicture(ColourDrawing(), PictureType::Png, nowhere, {});
+  EXPECT_FALSE(unwritten);
+  EXPECT_EQ(unwritten.Error(), "Cannot write \"" + nowhere + "\": No such file or directory");
 }
 
 // Too little memory: a message, no exception out of the encoders, nothing crashes.
@@ -608,11 +619,11 @@ TEST(ColorPictureFiles, EncodersReportMemoryThatRunsOut) {
   for (const PictureType type :
        {PictureType::Bitmap, PictureType::Jpeg, PictureType::Gif, PictureType::Png}) {
     const int status = test::RunUnderMemoryLimit(256 * 1024, [&] {
-      std::string error;
-      const bool written = WriteColorPicture(s, type, name + PictureExtension(type), {}, &error);
+      const system::TResult<void> written =
+          WriteColorPicture(s, type, name + PictureExtension(type), {});
       if (type == PictureType::Bitmap)  // 9 MB cannot fit
-        return !written && error == kNoMemoryToSave ? 0 : 2;
-      return written || !error.empty() ? 0 : 1;
+        return !written && written.Error() == kNoMemoryToSave ? 0 : 2;
+      return written || !written.Error().empty() ? 0 : 1;
     });
     if (status == -1) GTEST_SKIP() << "no child processes here";
     EXPECT_EQ(status, 0) << Describe(type);

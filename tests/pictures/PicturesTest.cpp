@@ -455,9 +455,10 @@ std::uint32_t LE(const std::string& b, std::size_t at, int bytes) {
 TEST(PictureFiles, BitmapHeadersRowsAndZeroPadding) {
   for (const int width : {1, 7, 8, 9, 31, 33, 37}) {
     const PictureSurface grey = Pattern(width);
-    std::string error;
-    const std::string bmp = EncodePicture(MonochromeCopy(grey), PictureType::Bitmap, {}, &error);
-    ASSERT_FALSE(bmp.empty()) << error;
+    const system::TResult<std::string> encoded =
+        EncodePicture(MonochromeCopy(grey), PictureType::Bitmap, {});
+    ASSERT_TRUE(encoded) << encoded.Error();
+    const std::string& bmp = encoded.value();
     const std::size_t used = (width + 7) / 8, stride = (width + 31) / 32 * 4;
     const struct {
       std::size_t at;
@@ -512,8 +513,9 @@ TEST(PictureFiles, BitmapIsWhatQtsWriterWrites) {
     QBuffer buffer(&qts);
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(image.save(&buffer, "BMP"));
-    std::string error;
-    const std::string ours = EncodePicture(mono, PictureType::Bitmap, {}, &error);
+    const system::TResult<std::string> encoded = EncodePicture(mono, PictureType::Bitmap, {});
+    ASSERT_TRUE(encoded) << encoded.Error();
+    const std::string& ours = encoded.value();
     const std::string theirs = qts.toStdString();
     ASSERT_EQ(ours.size(), theirs.size()) << width;
     EXPECT_EQ(ours.substr(0, 62), theirs.substr(0, 62)) << width;
@@ -526,11 +528,12 @@ TEST(PictureFiles, BitmapIsWhatQtsWriterWrites) {
 
 TEST(PictureFiles, JpegIsBaselineColourQualityNinety) {
   const MonoPicture mono = MonochromeCopy(Pattern());
-  std::string error;
   std::vector<int> progress;
-  const std::string jpg = EncodePicture(
-      mono, PictureType::Jpeg, [&](int p) { progress.push_back(p); }, &error);
-  ASSERT_FALSE(jpg.empty()) << error;
+  const system::TResult<std::string> encoded =
+      EncodePicture(mono, PictureType::Jpeg, [&](int p) { progress.push_back(p); });
+  ASSERT_TRUE(encoded) << encoded.Error();
+  const std::string& jpg = encoded.value();
+  ASSERT_FALSE(jpg.empty());
   // Baseline: a SOF0 frame with three components; no progressive SOF2.
   const std::size_t sof0 = jpg.find("\xFF\xC0");
   ASSERT_NE(sof0, std::string::npos);
@@ -551,11 +554,12 @@ TEST(PictureFiles, JpegIsBaselineColourQualityNinety) {
 TEST(PictureFiles, PngDecodesToTheSamePixels) {
   for (const int width : {1, 7, 8, 9, 31, 33, 37}) {
     const PictureSurface grey = Pattern(width);
-    std::string error;
     std::vector<int> progress;
-    const std::string png = EncodePicture(
-        MonochromeCopy(grey), PictureType::Png, [&](int p) { progress.push_back(p); }, &error);
-    ASSERT_FALSE(png.empty()) << error;
+    const system::TResult<std::string> encoded = EncodePicture(
+        MonochromeCopy(grey), PictureType::Png, [&](int p) { progress.push_back(p); });
+    ASSERT_TRUE(encoded) << encoded.Error();
+    const std::string& png = encoded.value();
+    ASSERT_FALSE(png.empty());
     EXPECT_EQ(progress.back(), 100);
     // IHDR first: width, height, bit depth 1, colour type 3 (palette).
     ASSERT_GT(png.size(), 33u);
@@ -591,10 +595,10 @@ int ReadFromByteArray(GifFileType* gif, GifByteType* out, int length) {
 
 TEST(PictureFiles, GifDecodesToTheSamePixels) {
   const MonoPicture mono = MonochromeCopy(Pattern());
-  std::string error;
-  QByteArray gifBytes =
-      QByteArray::fromStdString(EncodePicture(mono, PictureType::Gif, {}, &error));
-  ASSERT_FALSE(gifBytes.isEmpty()) << error;
+  const system::TResult<std::string> encoded = EncodePicture(mono, PictureType::Gif, {});
+  ASSERT_TRUE(encoded) << encoded.Error();
+  QByteArray gifBytes = QByteArray::fromStdString(encoded.value());
+  ASSERT_FALSE(gifBytes.isEmpty());
   EXPECT_TRUE(gifBytes.startsWith("GIF8"));
   QBuffer buffer(&gifBytes);
   buffer.open(QIODevice::ReadOnly);
@@ -621,21 +625,22 @@ TEST(PictureFiles, WritingReplacesOnlyWhenComplete) {
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
   old.write("old");
   old.close();
-  std::string error;
-  EXPECT_FALSE(WritePicture(MonoPicture(), PictureType::Gif, name, {}, &error));
-  EXPECT_FALSE(error.empty());
+  const system::TResult<void> empty = WritePicture(MonoPicture(), PictureType::Gif, name, {});
+  EXPECT_FALSE(empty);
+  EXPECT_FALSE(empty.Error().empty());
   EXPECT_EQ(test::FileBytes(name), "old");  // a failed write leaves the old file
-  EXPECT_TRUE(WritePicture(MonochromeCopy(Pattern()), PictureType::Gif, name, {}, &error));
+  EXPECT_TRUE(WritePicture(MonochromeCopy(Pattern()), PictureType::Gif, name, {}));
   EXPECT_EQ(QImageReader(QString::fromStdString(name)).size(), QSize(37, 21));
-  EXPECT_FALSE(WritePicture(MonochromeCopy(Pattern()), PictureType::Png,
-                            (test::ScratchFolder() + "/no/such/folder/p.png").toStdString(), {},
-                            &error));
-  EXPECT_NE(error.find("no/such/folder"), std::string::npos) << error;
+  const system::TResult<void> nowhere =
+      WritePicture(MonochromeCopy(Pattern()), PictureType::Png,
+                   (test::ScratchFolder() + "/no/such/folder/p.png").toStdString(), {});
+  EXPECT_FALSE(nowhere);
+  EXPECT_NE(nowhere.Error().find("no/such/folder"), std::string::npos) << nowhere.Error();
   // Encoding twice gives the same file, in every format.
   for (const PictureType type :
        {PictureType::Bitmap, PictureType::Jpeg, PictureType::Gif, PictureType::Png})
-    EXPECT_EQ(EncodePicture(MonochromeCopy(Pattern()), type, {}, &error),
-              EncodePicture(MonochromeCopy(Pattern()), type, {}, &error))
+    EXPECT_EQ(EncodePicture(MonochromeCopy(Pattern()), type, {}).value(),
+              EncodePicture(MonochromeCopy(Pattern()), type, {}).value())
         << static_cast<int>(type);
 }
 
@@ -652,16 +657,17 @@ TEST(PictureFiles, AFullDiskKeepsTheOldPicture) {
     old.write("old");
     old.close();
     const MonoPicture mono = MonochromeCopy(PictureSurface(size.width(), size.height()));
-    std::string error;
-    const std::string bytes = EncodePicture(mono, PictureType::Bitmap, {}, &error);
+    const std::string bytes = EncodePicture(mono, PictureType::Bitmap, {}).value();
 
     disk.LeavePages(test::SmallDisk::PagesFor(bytes.size()) - 1);
-    EXPECT_FALSE(WritePicture(mono, PictureType::Bitmap, name, {}, &error));
-    EXPECT_EQ(error, "Cannot write \"" + name + "\": No space left on device");
+    const system::TResult<void> full = WritePicture(mono, PictureType::Bitmap, name, {});
+    EXPECT_FALSE(full);
+    EXPECT_EQ(full.Error(), "Cannot write \"" + name + "\": No space left on device");
     EXPECT_EQ(test::FileBytes(name), "old");
 
     disk.LeavePages(test::SmallDisk::PagesFor(bytes.size()));
-    EXPECT_TRUE(WritePicture(mono, PictureType::Bitmap, name, {}, &error)) << error;
+    const system::TResult<void> room = WritePicture(mono, PictureType::Bitmap, name, {});
+    EXPECT_TRUE(room) << room.Error();
     EXPECT_EQ(test::FileBytes(name), bytes);
   }
 }
@@ -682,10 +688,10 @@ TEST(PictureFiles, EncodersReportMemoryThatRunsOut) {
   for (const PictureType type :
        {PictureType::Bitmap, PictureType::Jpeg, PictureType::Gif, PictureType::Png}) {
     const int status = test::RunUnderMemoryLimit(256 * 1024, [&] {
-      std::string error;
-      const bool written = WritePicture(mono, type, name + PictureExtension(type), {}, &error);
+      const system::TResult<void> written =
+          WritePicture(mono, type, name + PictureExtension(type), {});
       if (written) return type == PictureType::Bitmap ? 2 : 0;  // 4.5 MB cannot fit
-      return error.empty() ? 1 : 0;
+      return written.Error().empty() ? 1 : 0;
     });
     if (status == -1) GTEST_SKIP() << "no child processes here";
     EXPECT_EQ(status, 0) << static_cast<int>(type);

@@ -60,12 +60,9 @@ TEST_F(FilesTest, ReadsRegularFilesAndTurnsAwayEverythingElse) {
 #endif
   };
   for (const auto& c : cases) {
-    std::string bytes = "left over", error;
-    EXPECT_EQ(system::ReadFileBytes(c.path, c.limit, bytes, error), c.ok) << c.path;
-    EXPECT_EQ(c.ok ? bytes : error, c.bytesOrError) << c.path;
-    if (!c.ok) {
-      EXPECT_EQ(bytes, "") << c.path;
-    }
+    const system::TResult<std::string> read = system::ReadFileBytes(c.path, c.limit);
+    EXPECT_EQ(read.ok(), c.ok) << c.path;
+    EXPECT_EQ(read ? read.value() : read.Error(), c.bytesOrError) << c.path;
   }
 }
 
@@ -73,35 +70,35 @@ TEST_F(FilesTest, TheDefaultLimitIsNamedInMegabytes) {
   // A sparse file one megabyte over the limit: turned away before a byte is read.
   const std::string big = Write("big.lin", "");
   fs::resize_file(big, system::DefaultReadLimit + 1024 * 1024);
-  std::string bytes, error;
-  EXPECT_FALSE(system::ReadFileBytes(big, system::DefaultReadLimit, bytes, error));
-  EXPECT_EQ(error, "The file is 257 MB, more than the 256 MB a document may have");
+  const system::TResult<std::string> read = system::ReadFileBytes(big, system::DefaultReadLimit);
+  EXPECT_FALSE(read);
+  EXPECT_EQ(read.Error(), "The file is 257 MB, more than the 256 MB a document may have");
   EXPECT_EQ(system::SizeText(1536), "1.5 KB");
   EXPECT_EQ(system::SizeText(100), "100 bytes");
 }
 
 #if defined(__linux__)
 TEST_F(FilesTest, ReadsAPipeUpToTheLimit) {
-  const auto readPipe = [](const std::string& data, std::uint64_t limit, std::string& bytes,
-                           std::string& error) {
+  const auto readPipe = [](const std::string& data, std::uint64_t limit) {
     int fds[2];
     EXPECT_EQ(::pipe(fds), 0);
     EXPECT_EQ(::write(fds[1], data.data(), data.size()), static_cast<ssize_t>(data.size()));
     ::close(fds[1]);
-    const bool ok = system::ReadDescriptorBytes(fds[0], limit, bytes, error);
+    system::TResult<std::string> read = system::ReadDescriptorBytes(fds[0], limit);
     ::close(fds[0]);
-    return ok;
+    return read;
   };
-  std::string bytes, error;
-  EXPECT_TRUE(readPipe("Koch {\n}\n", 9, bytes, error));
-  EXPECT_EQ(bytes, "Koch {\n}\n");
-  EXPECT_FALSE(readPipe("Koch {\n}\n", 8, bytes, error));
-  EXPECT_EQ(error, "The input is more than the 8 bytes a document may have");
-  EXPECT_EQ(bytes, "");
+  const system::TResult<std::string> whole = readPipe("Koch {\n}\n", 9);
+  ASSERT_TRUE(whole) << whole.Error();
+  EXPECT_EQ(whole.value(), "Koch {\n}\n");
+  const system::TResult<std::string> over = readPipe("Koch {\n}\n", 8);
+  EXPECT_FALSE(over);
+  EXPECT_EQ(over.Error(), "The input is more than the 8 bytes a document may have");
 
   const int folder = ::open(scratch_.Folder().c_str(), O_RDONLY);
-  EXPECT_FALSE(system::ReadDescriptorBytes(folder, 100, bytes, error));
-  EXPECT_EQ(error, "Is a directory");
+  const system::TResult<std::string> read = system::ReadDescriptorBytes(folder, 100);
+  EXPECT_FALSE(read);
+  EXPECT_EQ(read.Error(), "Is a directory");
   ::close(folder);
 }
 #endif
@@ -110,18 +107,18 @@ TEST_F(FilesTest, ReadsAPipeUpToTheLimit) {
 // A file that says it is empty and then holds more than the limit (as a file that grows while
 // it is read does): the message claims no size that was never measured.
 TEST_F(FilesTest, AFileThatGrowsPastTheLimitIsRefusedWithoutASize) {
-  std::string bytes, error;
-  EXPECT_FALSE(system::ReadFileBytes("/proc/self/maps", 10, bytes, error));
-  EXPECT_EQ(error, "The file is more than the 10 bytes a document may have");
-  EXPECT_TRUE(bytes.empty());
+  const system::TResult<std::string> read = system::ReadFileBytes("/proc/self/maps", 10);
+  EXPECT_FALSE(read);
+  EXPECT_EQ(read.Error(), "The file is more than the 10 bytes a document may have");
 }
 #endif
 
 TEST_F(FilesTest, WritingReplacesTheWholeFileOrNothing) {
-  std::string error;
   // A new file, then a replacement: nothing is left beside it.
-  ASSERT_TRUE(system::WriteFileAtomically(Path("a.lin"), "first", error)) << error;
-  ASSERT_TRUE(system::WriteFileAtomically(Path("a.lin"), "second\r\n", error)) << error;
+  for (const char* bytes : {"first", "second\r\n"}) {
+    const system::TResult<void> written = system::WriteFileAtomically(Path("a.lin"), bytes);
+    ASSERT_TRUE(written) << written.Error();
+  }
   EXPECT_EQ(test::FileBytes(Path("a.lin")), "second\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(scratch_.Folder()), fs::directory_iterator()), 1);
 
@@ -129,7 +126,8 @@ TEST_F(FilesTest, WritingReplacesTheWholeFileOrNothing) {
   // The file keeps its permissions; a link stays a link and its file is replaced.
   ::chmod(Path("a.lin").c_str(), 0640);
   fs::create_symlink(Path("a.lin"), Path("link.lin"));
-  ASSERT_TRUE(system::WriteFileAtomically(Path("link.lin"), "third", error)) << error;
+  const system::TResult<void> written = system::WriteFileAtomically(Path("link.lin"), "third");
+  ASSERT_TRUE(written) << written.Error();
   EXPECT_TRUE(fs::is_symlink(Path("link.lin")));
   EXPECT_EQ(test::FileBytes(Path("a.lin")), "third");
   struct stat st {};
@@ -149,8 +147,9 @@ TEST_F(FilesTest, WritingReplacesTheWholeFileOrNothing) {
       {Path("folder"), "Is a directory"},
   };
   for (const auto& f : failures) {
-    EXPECT_FALSE(system::WriteFileAtomically(f.path, "text", error)) << f.path;
-    EXPECT_EQ(error, f.error) << f.path;
+    const system::TResult<void> written = system::WriteFileAtomically(f.path, "text");
+    EXPECT_FALSE(written) << f.path;
+    EXPECT_EQ(written.Error(), f.error) << f.path;
   }
   EXPECT_TRUE(fs::is_empty(Path("folder")));
   EXPECT_EQ(test::FileBytes(Path("a.lin")), "third");
@@ -164,19 +163,21 @@ TEST_F(FilesTest, AFullDiskKeepsTheOldFile) {
   for (const std::size_t size : {std::size_t(10000), std::size_t(300000)}) {
     const std::string old = std::string(size / 2, 'o');
     const std::string content(size, 'n');
-    std::string error;
     fs::remove(disk.Path("filler"));
-    ASSERT_TRUE(system::WriteFileAtomically(disk.Path("doc.lin"), old, error)) << error;
+    const system::TResult<void> first = system::WriteFileAtomically(disk.Path("doc.lin"), old);
+    ASSERT_TRUE(first) << first.Error();
 
     disk.LeavePages(test::SmallDisk::PagesFor(size) - 1);
-    EXPECT_FALSE(system::WriteFileAtomically(disk.Path("doc.lin"), content, error)) << size;
-    EXPECT_EQ(error, "No space left on device");
+    const system::TResult<void> full = system::WriteFileAtomically(disk.Path("doc.lin"), content);
+    EXPECT_FALSE(full) << size;
+    EXPECT_EQ(full.Error(), "No space left on device");
     EXPECT_EQ(test::FileBytes(disk.Path("doc.lin")), old) << size;
     EXPECT_EQ(std::distance(fs::directory_iterator(disk.Path("")), fs::directory_iterator()), 2)
         << "only the old file and the filler";
 
     disk.LeavePages(test::SmallDisk::PagesFor(size));
-    EXPECT_TRUE(system::WriteFileAtomically(disk.Path("doc.lin"), content, error)) << error;
+    const system::TResult<void> room = system::WriteFileAtomically(disk.Path("doc.lin"), content);
+    EXPECT_TRUE(room) << room.Error();
     EXPECT_EQ(test::FileBytes(disk.Path("doc.lin")), content) << size;
   }
 }

@@ -73,13 +73,13 @@ std::vector<Expected> ReadExpectations() {
 
 // The blocks of a document as the document window cuts them, by name.
 std::multimap<std::string, TBlock> BlocksOf(const std::string& file) {
-  std::string text, error;
-  EXPECT_TRUE(system::ReadFileBytes((fs::path(RAMIFLOR_TEST_DATA_DIR) / "fractint" / file).string(),
-                                    1 << 20, text, error))
-      << error;
+  const system::TResult<std::string> text = system::ReadFileBytes(
+      (fs::path(RAMIFLOR_TEST_DATA_DIR) / "fractint" / file).string(), 1 << 20);
+  EXPECT_TRUE(text) << text.Error();
   TBlockList blocks;
   StringList names, errors;
-  ScanBlocks(SplitLines(text), blocks, names, DefaultTabSize, 0, errors);
+  ScanBlocks(SplitLines(text ? text.value() : std::string()), blocks, names, DefaultTabSize, 0,
+             errors);
   std::multimap<std::string, TBlock> byName;
   for (std::size_t k = 0; k < blocks.size(); ++k) byName.emplace(names[k], blocks[k]);
   return byName;
