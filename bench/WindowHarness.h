@@ -1,7 +1,7 @@
 #pragma once
 // What the harnesses that drive the real windows share: offscreen unless QT_QPA_PLATFORM says
 // otherwise, settings in a scratch folder of their own (the turtle windows store their
-// placement), the real message pump, and any dialog that would wait for a user reported on
+// placement), and any dialog that would wait for a user reported on
 // standard error instead of shown.
 
 #include <QApplication>
@@ -10,7 +10,6 @@
 #include <cstdio>
 
 #include "platform/Dialogs.h"
-#include "platform/QtMessagePump.h"
 #include "settings/LSystemTypes.h"
 
 namespace ramiflor::bench {
@@ -23,7 +22,6 @@ class WindowHarness {
           std::fprintf(stderr, "unexpected dialog: %s\n", qPrintable(fault));
         }) {
     SetApplicationKey(QString("\\Software\\RamiflorBench\\%1\\").arg(name));
-    platform::InstallQtMessagePump();
   }
 
  private:

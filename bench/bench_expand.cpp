@@ -1,5 +1,4 @@
-// Expansion speed and memory: the engine against the plain std::string expander, with and
-// without the per-character message pump.
+// Expansion speed and memory: the engine against the plain std::string expander.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -7,11 +6,6 @@
 #include "AllocationCounter.h"
 #include "PlainExpander.h"
 #include "engine/LSystem.h"
-#include "system/Checkpoint.h"
-
-#ifdef RAMIFLOR_BENCH_WITH_QT
-#include <QCoreApplication>
-#endif
 
 namespace {
 
@@ -40,21 +34,7 @@ StringList Source(const System& s) {
   return lines;
 }
 
-enum class Pump { None, Qt };
-
-void InstallPump(Pump pump) {
-#ifdef RAMIFLOR_BENCH_WITH_QT
-  if (pump == Pump::Qt) {
-    system::SetMessagePump([] { QCoreApplication::processEvents(); });
-    return;
-  }
-#endif
-  (void)pump;
-  system::SetMessagePump({});
-}
-
-void BM_Expand(benchmark::State& state, const System& s, Pump pump) {
-  InstallPump(pump);
+void BM_Expand(benchmark::State& state, const System& s) {
   TLSystem e;
   e.SetLSystemText(Source(s));
   e.SetNumberOfIterations(static_cast<std::uint8_t>(s.iterations));
@@ -68,7 +48,6 @@ void BM_Expand(benchmark::State& state, const System& s, Pump pump) {
     length = e.ExpandedString().size();
     benchmark::DoNotOptimize(e.ExpandedString().data());
   }
-  system::SetMessagePump({});
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * length));
   state.counters["length"] = static_cast<double>(length);
   state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
@@ -89,14 +68,8 @@ void BM_PlainExpand(benchmark::State& state, const System& s) {
 
 const int kRegistered = [] {
   for (const auto& s : kSystems) {
-    benchmark::RegisterBenchmark((std::string("Expand/") + s.name).c_str(), BM_Expand, s,
-                                 Pump::None)
+    benchmark::RegisterBenchmark((std::string("Expand/") + s.name).c_str(), BM_Expand, s)
         ->Unit(benchmark::kMillisecond);
-#ifdef RAMIFLOR_BENCH_WITH_QT
-    benchmark::RegisterBenchmark((std::string("ExpandQtPump/") + s.name).c_str(), BM_Expand, s,
-                                 Pump::Qt)
-        ->Unit(benchmark::kMillisecond);
-#endif
     benchmark::RegisterBenchmark((std::string("PlainExpand/") + s.name).c_str(), BM_PlainExpand, s)
         ->Unit(benchmark::kMillisecond);
   }
@@ -106,9 +79,6 @@ const int kRegistered = [] {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef RAMIFLOR_BENCH_WITH_QT
-  QCoreApplication app(argc, argv);
-#endif
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

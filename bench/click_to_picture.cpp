@@ -1,5 +1,5 @@
 // Run Turtle as the user feels it: from the click on Run Turtle to the finished picture on
-// the screen, through the real windows on the real message pump (offscreen unless
+// the screen, through the real windows, their work on worker threads (offscreen unless
 // QT_QPA_PLATFORM says else), for the Koch curve at 12 iterations (ten million characters).
 // The time is split at the events the user sees: the expansion's progress dialog, the
 // measuring pass's progress dialog, the turtle window's first show, the end of the drawing
@@ -8,6 +8,7 @@
 // took beyond it is the waiting and handing over.
 //
 //   bench_click_to_picture [repetitions]
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
@@ -126,7 +127,9 @@ Times RunOnce() {
     turtle->Turtle()->Measure();
     t.measureAlone = Ms(alone);
     alone.restart();
-    turtle->DrawPicture();
+    turtle->DrawPicture();  // on its worker: the window thread waits for its end
+    while (turtle && turtle->PassRunning())
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     t.drawAlone = Ms(alone);
   }
   if (editor) {

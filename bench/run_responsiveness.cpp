@@ -1,6 +1,6 @@
 // How well the program answers while Run Turtle works on strings at the 10,000,000-character
 // limit: the whole run goes through the real windows (document window, progress dialogs,
-// turtle window) on the real message pump, while a 1 ms timer records every gap between two
+// turtle window, their work on worker threads), while a 1 ms timer records every gap between two
 // turns of the event loop. Reported per phase of the run (expanding, measuring, drawing):
 // the longest gap, the progress the dialogs showed, and how long Cancel (expanding,
 // measuring) and Close (drawing) took from the moment their click was due until the work

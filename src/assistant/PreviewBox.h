@@ -33,9 +33,10 @@ class TPreviewBox : public QWidget {
   // Shows what the turtle drew since the last call.
   void Refresh() { update(); }
 
-  // Guards against a drawing that starts inside a drawing of the same preview (the turtle's
-  // passes process pending messages, and a key typed meanwhile asks for a new drawing): the
-  // later request waits and is drawn once the running one has finished.
+  // Guards against a drawing that starts inside a drawing of the same preview (a preview is
+  // drawn on the window thread, and whatever runs at the turtle's checkpoints, as a test's
+  // observer does, may type a key that asks for a new drawing): the later request waits and
+  // is drawn once the running one has finished.
   bool Busy() const { return FBusy; }
   void SetBusy(bool busy) { FBusy = busy; }
   void SetPending(std::string commands) {

@@ -174,7 +174,7 @@ TEST_F(AssistantTest, TypingWhileAPreviewIsDrawnDrawsTheNewTextAfterwards) {
     // the middle of the drawing of the old one.
     bool typed = false;
     {
-      test::ScopedCheckpoints pump([&](int) {
+      test::ScopedCheckpoints checkpoints([&](int) {
         if (typed) return;
         typed = true;
         d.EditAxiom->setText("F+F+F");

@@ -206,7 +206,7 @@ TEST_F(RunPipelineTest, CancellingTheExpansionShowsNoPicture) {
   Select("Square", "9");  // five F per F: about ten million characters
   bool busyWhileExpanding = false, runDisabled = false;
   QString caption;
-  test::ScopedWindowCheckpoints pump(
+  test::ScopedWindowCheckpoints checkpoints(
       [&](int n) {
         if (n != 3) return;
         auto* dialog = form_->findChild<TShowProgress*>(QString(), Qt::FindDirectChildrenOnly);
@@ -226,7 +226,7 @@ TEST_F(RunPipelineTest, CancellingTheExpansionShowsNoPicture) {
   EXPECT_EQ(Errors(), "Square compiles");
   EXPECT_FALSE(form_->Busy());
   EXPECT_TRUE(form_->btnRun->isEnabled());
-  EXPECT_EQ(pump.Count(), 3) << "the expansion stopped at the character after the cancel";
+  EXPECT_EQ(checkpoints.Count(), 3) << "the expansion stopped at the character after the cancel";
   test::DisposeClosedWindows();
   EXPECT_TRUE(TurtleWindows().isEmpty());
   EXPECT_TRUE(form_->findChildren<TShowProgress*>().isEmpty());
@@ -238,7 +238,7 @@ TEST_F(RunPipelineTest, MeasuringRunsAfterTheBusyStateAndCanBeCancelled) {
   Select("Square", "7");
   bool busyWhileMeasuring = true;
   int cancelledAt = 0;
-  test::ScopedWindowCheckpoints pump(
+  test::ScopedWindowCheckpoints checkpoints(
       [&](int n) {
         TTurtleForm* turtle = OnlyTurtleWindow();
         if (cancelledAt || !turtle || !turtle->PassRunning()) return;
@@ -368,7 +368,7 @@ TEST_F(RunPipelineTest, ClosingTheWindowWhileTheRunMeasuresStopsTheMeasuringThen
   Select("Square", "7");
   bool closed = true;
   int closedAt = 0;
-  test::ScopedWindowCheckpoints pump(
+  test::ScopedWindowCheckpoints checkpoints(
       [&](int n) {
         TTurtleForm* turtle = OnlyTurtleWindow();
         if (closedAt || !turtle || !turtle->PassRunning()) return;
@@ -386,7 +386,7 @@ TEST_F(RunPipelineTest, ClosingTheWindowWhileTheRunMeasuresStopsTheMeasuringThen
   form_->btnRunClick();
   ASSERT_NE(closedAt, 0);
   EXPECT_FALSE(closed) << "the window waits for the run";
-  EXPECT_LE(pump.Count(), closedAt + 1) << "the measuring stopped at its next command";
+  EXPECT_LE(checkpoints.Count(), closedAt + 1) << "the measuring stopped at its next command";
   ASSERT_TRUE(form_);
   EXPECT_TRUE(TurtleWindows().isEmpty());
   ASSERT_TRUE(test::WaitFor([&] { return !form_ || !form_->isVisible(); }));
@@ -397,7 +397,7 @@ TEST_F(RunPipelineTest, ClosingTheWindowWhileTheRunMeasuresStopsTheMeasuringThen
 TEST_F(RunPipelineTest, AWindowDestroyedWhileItsRunMeasuresEndsTheRunQuietly) {
   Select("Square", "7");
   int destroyedAt = 0;
-  test::ScopedWindowCheckpoints pump(
+  test::ScopedWindowCheckpoints checkpoints(
       [&](int n) {
         TTurtleForm* turtle = form_ ? OnlyTurtleWindow() : nullptr;
         if (destroyedAt || !turtle || !turtle->PassRunning()) return;
@@ -411,17 +411,17 @@ TEST_F(RunPipelineTest, AWindowDestroyedWhileItsRunMeasuresEndsTheRunQuietly) {
   form->btnRunClick();
   EXPECT_NE(destroyedAt, 0);
   EXPECT_FALSE(form_);
-  EXPECT_LE(pump.Count(), destroyedAt + 1) << "the measuring stopped at its next command";
+  EXPECT_LE(checkpoints.Count(), destroyedAt + 1) << "the measuring stopped at its next command";
   EXPECT_TRUE(dialogs.Shown().empty());
 }
 
 TEST_F(RunPipelineTest, ClosingTheWindowWhileItsTurtleWindowDrawsStopsThePass) {
   Select("Square", "7");
-  form_->btnRunClick();  // no pump yet: measured straight away
+  form_->btnRunClick();  // no checkpoints yet: measured straight away
   QPointer<TTurtleForm> turtle = OnlyTurtleWindow();
   ASSERT_TRUE(turtle);
   int closedAt = 0;
-  test::ScopedWindowCheckpoints pump(
+  test::ScopedWindowCheckpoints checkpoints(
       [&](int n) {
         if (closedAt || n != 5) return;
         closedAt = n;
@@ -436,7 +436,7 @@ TEST_F(RunPipelineTest, ClosingTheWindowWhileItsTurtleWindowDrawsStopsThePass) {
       256);
   ASSERT_TRUE(test::WaitFor([&] { return !form_; }, 20000));
   EXPECT_FALSE(turtle);
-  EXPECT_LE(pump.Count(), closedAt + 2) << "the pass stopped soon after the window went";
+  EXPECT_LE(checkpoints.Count(), closedAt + 2) << "the pass stopped soon after the window went";
 }
 
 // The frame's side of a run: whether FractInt documents follow FractInt's rules, and the

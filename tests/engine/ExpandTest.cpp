@@ -124,7 +124,7 @@ TEST(Expand, CancelDuringAnIterationKeepsItsRewrittenBeginning) {
   // A click on Cancel reaches Abort while the third character of iteration 2 is read.
   int calls = 0;
   int progressSeen = -1;
-  std::optional<test::ScopedCheckpoints> pump(std::in_place, [&](int) {
+  std::optional<test::ScopedCheckpoints> checkpoints(std::in_place, [&](int) {
     if (e.CurrentIteration() == 2 && ++calls == 3) {
       progressSeen = e.GetProgress();
       e.Abort();
@@ -138,16 +138,16 @@ TEST(Expand, CancelDuringAnIterationKeepsItsRewrittenBeginning) {
   EXPECT_EQ(e.ExpandedString(), "FGG");
 
   // The next Expand clears the request and runs to the end.
-  pump.reset();
+  checkpoints.reset();
   e.Expand();
   EXPECT_FALSE(e.Aborted());
   EXPECT_EQ(e.ExpandedString().size(), 4u * 6u);
 }
 
-TEST(Expand, ThrottledPumpRunsExactlyWhereThePerCharacterCallsWouldRunIt) {
-  // The pump looks at the clock every 7th call and always finds it time to pump.
+TEST(Expand, CheckpointsFallExactlyWhereThePerCharacterCallsWouldPutThem) {
+  // The checkpoints looks at the clock every 7th call and always finds it time to checkpoints.
   TLSystem e = Engine(std::string(20, 'F'), {"F=FG"}, 1);
-  test::ScopedCheckpoints pump([&](int) { e.Abort(); }, 7);
+  test::ScopedCheckpoints checkpoints([&](int) { e.Abort(); }, 7);
   e.Expand();
   EXPECT_TRUE(e.Aborted());
   EXPECT_EQ(e.ExpandedString(), "FGFGFGFGFGFG");  // six characters read before the 7th call
@@ -239,9 +239,10 @@ TEST(Expand, BatchedRewriteAgreesWithAPlainRewrite) {
     const int iterations = iterationCount(rng);
     const int p = percent(rng);
     const std::int32_t limit = p < 3 ? -1 : p < 8 ? 60000 : smallLimit(rng) / (p < 50 ? 10 : 1);
-    // The pump's clock checks cut the batches at other places in every case.
-    std::optional<test::ScopedCheckpoints> pump;
-    if (percent(rng) < 80) pump.emplace(test::ScopedCheckpoints::Hook{}, std::uint32_t(period(rng)));
+    // The checkpoints's clock checks cut the batches at other places in every case.
+    std::optional<test::ScopedCheckpoints> checkpoints;
+    if (percent(rng) < 80)
+      checkpoints.emplace(test::ScopedCheckpoints::Hook{}, std::uint32_t(period(rng)));
     SCOPED_TRACE("case " + std::to_string(k) + ", limit " + std::to_string(limit));
 
     TLSystem e;

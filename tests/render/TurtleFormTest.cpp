@@ -175,7 +175,7 @@ TEST_F(TurtleFormTest, MeasuringRunsUnderAProgressDialogThatCanCancelIt) {
   std::unique_ptr<TTurtleForm> form(Make(Repeat("F+", 20000), 4));
   QString caption;
   bool cursorWhileMeasuring = false;
-  test::ScopedWindowCheckpoints pump(
+  test::ScopedWindowCheckpoints checkpoints(
       [&](int n) {
         if (n != 10) return;
         auto* dialog = form->findChild<TShowProgress*>();
@@ -189,7 +189,7 @@ TEST_F(TurtleFormTest, MeasuringRunsUnderAProgressDialogThatCanCancelIt) {
   EXPECT_FALSE(form->SizeDrawing());
   EXPECT_EQ(caption, "Sizing Koch(3)");
   EXPECT_TRUE(cursorWhileMeasuring);
-  EXPECT_LE(pump.Count(), 11) << "the pass ends at the command after the cancel";
+  EXPECT_LE(checkpoints.Count(), 11) << "the pass ends at the command after the cancel";
   EXPECT_EQ(form->findChild<TShowProgress*>(), nullptr) << "the dialog is disposed of at once";
   EXPECT_TRUE(dialogs.Shown().empty());
 }
@@ -237,7 +237,7 @@ TEST_F(TurtleFormPassTest, AResizeDuringAPassStopsItAndDrawsOnceMoreAtTheNewSize
   QObject::connect(form, &TTurtleForm::drawingEnded, form,
                    [&] { linesAtEnd.push_back(form->Turtle()->LinesDrawn()); });
   bool saveDuringFirst = true, saveDuringSecond = false, seenSecond = false;
-  test::ScopedWindowCheckpoints pump(
+  test::ScopedWindowCheckpoints checkpoints(
       [&](int n) {
         if (form->DrawingsStarted() == 1 && n == 20) {
           saveDuringFirst = form->buttonSave->isEnabled();
@@ -284,12 +284,13 @@ TEST_F(TurtleFormPassTest, SaveWaitsForTheWholeDrawingThatANewSizeRestarted) {
   QObject::connect(form, &TTurtleForm::drawingEnded, form, [&] {
     if (form->DrawingsStarted() == 1) tryToSave("the stopped pass has ended");
   });
-  int firstPumpOfSecond = 0;
-  test::ScopedWindowCheckpoints pump(
+  int firstCheckpointOfSecond = 0;
+  test::ScopedWindowCheckpoints checkpoints(
       [&](int n) {
         if (form->DrawingsStarted() == 1 && n == 20) form->resize(400, 300);
-        if (form->DrawingsStarted() == 2 && firstPumpOfSecond == 0) firstPumpOfSecond = n;
-        if (form->DrawingsStarted() == 2 && n == firstPumpOfSecond + 20)
+        if (form->DrawingsStarted() == 2 && firstCheckpointOfSecond == 0)
+          firstCheckpointOfSecond = n;
+        if (form->DrawingsStarted() == 2 && n == firstCheckpointOfSecond + 20)
           tryToSave("in the middle of the new drawing");
       },
       kPeriod);
@@ -298,7 +299,7 @@ TEST_F(TurtleFormPassTest, SaveWaitsForTheWholeDrawingThatANewSizeRestarted) {
     form->show();
     ASSERT_TRUE(test::WaitFor([&] { return Idle(form, 2); }, 20000));
     EXPECT_TRUE(enabledAt.empty()) << enabledAt.front();
-    EXPECT_GT(firstPumpOfSecond, 0);
+    EXPECT_GT(firstCheckpointOfSecond, 0);
     EXPECT_TRUE(dialogs.Shown().empty());
     EXPECT_EQ(dialogs.Beeps(), 2) << "a refused call beeps; the disabled button takes no click";
     EXPECT_FALSE(QFile::exists(file));
@@ -319,10 +320,10 @@ TEST_F(TurtleFormPassTest, SaveWaitsForTheWholeDrawingThatANewSizeRestarted) {
 // runs, once the window has had its first paints.
 class PaintsDuringPass : public QObject {
  public:
-  PaintsDuringPass(TTurtleForm* form, const test::ScopedCheckpoints& pump)
-      : FForm(form), FPump(pump) {}
+  PaintsDuringPass(TTurtleForm* form, const test::ScopedCheckpoints& checkpoints)
+      : FForm(form), FCheckpoints(checkpoints) {}
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint && FForm->PassRunning() && FPump.Count() > 50 &&
+    if (event->type() == QEvent::Paint && FForm->PassRunning() && FCheckpoints.Count() > 50 &&
         test::BlackPixels(FForm->TurtleImage->Growing()) > 0)
       ++Count;
     return false;
@@ -331,19 +332,19 @@ class PaintsDuringPass : public QObject {
 
  private:
   TTurtleForm* FForm;
-  const test::ScopedCheckpoints& FPump;
+  const test::ScopedCheckpoints& FCheckpoints;
 };
 
 TEST_F(TurtleFormPassTest, TheGrowingPictureIsShownWhileThePassRuns) {
   TTurtleForm* form = Make(commands_, 4);
   ASSERT_TRUE(form->SizeDrawing());
-  // The first pumps take their time, so that the pass lasts long enough for a refresh.
-  test::ScopedWindowCheckpoints pump(
+  // The first checkpoints take their time, so that the pass lasts long enough for a refresh.
+  test::ScopedWindowCheckpoints checkpoints(
       [&](int n) {
         if (n <= 100) QTest::qSleep(2);
       },
       kPeriod);
-  PaintsDuringPass paints(form, pump);
+  PaintsDuringPass paints(form, checkpoints);
   form->TurtleImage->installEventFilter(&paints);
   form->show();
   ASSERT_TRUE(test::WaitFor([&] { return Idle(form); }, 20000));
@@ -357,7 +358,7 @@ TEST_F(TurtleFormPassTest, ANewSizeBetweenTheStoppedPassAndTheTimerDrawsExactlyO
   QObject::connect(form, &TTurtleForm::drawingEnded, form, [&] {
     if (form->DrawingsStarted() == 1) form->resize(450, 350);  // before the timer fires
   });
-  test::ScopedWindowCheckpoints pump(
+  test::ScopedWindowCheckpoints checkpoints(
       [&](int n) {
         if (form->DrawingsStarted() == 1 && n == 20) form->resize(400, 300);
       },
@@ -383,7 +384,7 @@ TEST_F(TurtleFormPassTest, CloseAndTheSystemsCloseCommandStopThePassFirst) {
       ++drawingsEnded;
       linesDrawn = form->Turtle()->LinesDrawn();
     });
-    test::ScopedWindowCheckpoints pump(
+    test::ScopedWindowCheckpoints checkpoints(
         [&](int n) {
           if (n != 20) return;
           closedAt = n;
@@ -404,7 +405,7 @@ TEST_F(TurtleFormPassTest, CloseAndTheSystemsCloseCommandStopThePassFirst) {
     EXPECT_GT(linesDrawn, 0);
     EXPECT_LE(linesDrawn, (closedAt + 1) * static_cast<int>(kPeriod))
         << "the pass stopped at its next command";
-    EXPECT_LE(pump.Count(), closedAt + 1);
+    EXPECT_LE(checkpoints.Count(), closedAt + 1);
   }
 }
 
@@ -412,7 +413,7 @@ TEST_F(TurtleFormPassTest, TheOwnerGoingDuringAPassStopsItWithoutHarm) {
   QPointer<TTurtleForm> form = Make(commands_, 4);
   ASSERT_TRUE(form->SizeDrawing());
   int goneAt = 0;
-  test::ScopedWindowCheckpoints pump(
+  test::ScopedWindowCheckpoints checkpoints(
       [&](int n) {
         if (n != 20) return;
         goneAt = n;
@@ -422,7 +423,7 @@ TEST_F(TurtleFormPassTest, TheOwnerGoingDuringAPassStopsItWithoutHarm) {
   form->show();
   ASSERT_TRUE(test::WaitFor([&] { return goneAt != 0; }, 20000));
   EXPECT_FALSE(form);
-  EXPECT_LE(pump.Count(), goneAt + 1) << "the pass stopped at its next command";
+  EXPECT_LE(checkpoints.Count(), goneAt + 1) << "the pass stopped at its next command";
 }
 
 TEST_F(TurtleFormTest, CloseWhileIdleClosesAtOnce) {

@@ -232,7 +232,7 @@ TEST_F(ZoomTest, AZoomDuringAPassStopsItAndDrawsTheNewView) {
   std::vector<std::int64_t> linesAtEnd;
   QObject::connect(form, &TTurtleForm::drawingEnded, form,
                    [&] { linesAtEnd.push_back(form->Turtle()->LinesDrawn()); });
-  test::ScopedWindowCheckpoints pump(
+  test::ScopedWindowCheckpoints checkpoints(
       [&](int n) {
         if (form->DrawingsStarted() == 1 && n == 20) form->ZoomAt(3, 40, 40);
       },
@@ -250,7 +250,7 @@ TEST_F(ZoomTest, AZoomDuringAPassStopsItAndDrawsTheNewView) {
 // While a step of zoom or pan is drawn, the window goes on showing the last whole picture,
 // not white paper or half a picture; when the drawing takes long it shows it growing after all.
 TEST_F(ZoomTest, ANewViewShowsTheLastWholePictureWhileItIsDrawn) {
-  // Many commands after the lines: the passes take many turns of the pump.
+  // Many commands after the lines: the passes take many turns of the checkpoints.
   const std::string commands = kCommands + std::string(300000, '+');
   TTurtleForm* form = Shown(commands);
   const auto shown = [&] {
@@ -262,13 +262,13 @@ TEST_F(ZoomTest, ANewViewShowsTheLastWholePictureWhileItIsDrawn) {
   int heldTurns = 0, growingTurns = 0, otherTurns = 0;
   bool slow = false;
   QImage held = fitted;
-  test::ScopedWindowCheckpoints pump(
+  test::ScopedWindowCheckpoints checkpoints(
       [&](int) {
         if (!form->PassRunning() || form->DrawingsStarted() < 2) return;
         const QImage now = shown();
         if (now == held) {
           ++heldTurns;
-          // A drawing that takes longer than the hold: the next turn of the pump ends it.
+          // A drawing that takes longer than the hold: the next turn of the checkpoints ends it.
           if (slow && form->DrawingsStarted() == 3 && heldTurns == 1) QThread::msleep(300);
         } else if (now == form->TurtleImage->Growing().convertToFormat(QImage::Format_Grayscale8))
           ++growingTurns;

@@ -96,7 +96,7 @@ TEST(RunJob, ACancelEndsTheStepUnderWay) {
   {
     // Cancelled from the messages the drawing lets through, half-way.
     ASSERT_EQ(job.Expand(6), TRunStatus::Ok);
-    test::ScopedCheckpoints pump([&](int count) {
+    test::ScopedCheckpoints checkpoints([&](int count) {
       if (count == 1000) job.Cancel();
     });
     CountingCanvas canvas;

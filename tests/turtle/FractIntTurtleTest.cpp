@@ -177,8 +177,9 @@ TEST(FractIntTurtle, JumpingOverTheUnseenDrawsWhatWalkingDraws) {
       const double zoom = view == 0 ? 1.0 / 64 : std::pow(2.0, exponent(rng));
       const double x = measured.MinX() + (measured.MaxX() - measured.MinX()) * unit(rng);
       const double y = measured.MinY() + (measured.MaxY() - measured.MinY()) * unit(rng);
-      std::optional<test::ScopedCheckpoints> pump;
-      if (view % 2) pump.emplace(test::ScopedCheckpoints::Hook{}, std::uint32_t(period(rng)));
+      std::optional<test::ScopedCheckpoints> checkpoints;
+      if (view % 2)
+        checkpoints.emplace(test::ScopedCheckpoints::Hook{}, std::uint32_t(period(rng)));
       for (TTurtle* t : {&measured, &walker}) {
         t->SetView(zoom, x, y);
         t->ClearCanvas();

@@ -230,7 +230,7 @@ TEST(TurtlePasses, ProgressMovesEveryHundredCommandsAndStopLandsAtOnce) {
   t.SetCommandString(std::string(250, 'F'));
   std::vector<int> progress;
   int calls = 0;
-  test::ScopedCheckpoints pump([&](int) {
+  test::ScopedCheckpoints checkpoints([&](int) {
     ++calls;
     progress.push_back(t.GetProgress());
     EXPECT_FALSE(t.PassDone());
@@ -243,9 +243,9 @@ TEST(TurtlePasses, ProgressMovesEveryHundredCommandsAndStopLandsAtOnce) {
   EXPECT_EQ(progress.back(), 80);
   EXPECT_EQ(t.GetProgress(), 80);
 
-  // A Stop from the pump (the progress dialog's Cancel) ends the drawing at that command.
+  // A Stop from the checkpoints (the progress dialog's Cancel) ends the drawing at that command.
   calls = 0;
-  pump.SetHook([&](int) {
+  checkpoints.SetHook([&](int) {
     if (++calls == 120) t.Stop();
   });
   t.ResetTurtle();
@@ -255,12 +255,12 @@ TEST(TurtlePasses, ProgressMovesEveryHundredCommandsAndStopLandsAtOnce) {
   t.SetStopRequest(false);
 }
 
-TEST(TurtlePasses, ThrottledPumpStopsWhereThePerCommandCallsWould) {
+TEST(TurtlePasses, AStopAtACheckpointEndsWhereThePerCommandCallsWould) {
   RecordingCanvas canvas(100, 100);
   TTurtle t(&canvas);
   t.SetNrOfDirections(4);
   t.SetCommandString(std::string(1000, 'F'));
-  test::ScopedCheckpoints pump([&](int) { t.Stop(); }, 37);
+  test::ScopedCheckpoints checkpoints([&](int) { t.Stop(); }, 37);
   t.Measure();
   EXPECT_NEAR(t.MaxX(), 36, 1e-9);  // 36 commands ran before the 37th call
 }
@@ -323,7 +323,7 @@ TEST(TurtlePasses, HostileStringsNeverHarm) {
 // The passes run their commands in batches with the hot state in locals; ExecuteCommand
 // runs one command on the members. Driven one character at a time, ExecuteCommand is the
 // plain model of both passes: the same extents, the same moves and lines on the canvas,
-// the same state and verdict at the end, wherever the pump's clock checks cut the batches.
+// the same state and verdict at the end, wherever the checkpoints's clock checks cut the batches.
 class OneCommandAtATime {
  public:
   OneCommandAtATime(TCanvas& canvas, DirCount directions, double rotation)
@@ -453,9 +453,10 @@ TEST(TurtlePasses, BatchedPassesAgreeWithOneCommandAtATime) {
     const auto dirs = static_cast<DirCount>(directions(rng));
     const double turn = rotation(rng);
     const int w = size(rng), h = size(rng), left = offset(rng), top = offset(rng);
-    // The pump's clock checks cut the batches at other places in every case.
-    std::optional<test::ScopedCheckpoints> pump;
-    if (percent(rng) < 80) pump.emplace(test::ScopedCheckpoints::Hook{}, std::uint32_t(period(rng)));
+    // The checkpoints's clock checks cut the batches at other places in every case.
+    std::optional<test::ScopedCheckpoints> checkpoints;
+    if (percent(rng) < 80)
+      checkpoints.emplace(test::ScopedCheckpoints::Hook{}, std::uint32_t(period(rng)));
     SCOPED_TRACE("case " + std::to_string(k) + ": " + std::to_string(dirs) + " directions, \"" +
                  commands + "\"");
 
@@ -537,8 +538,9 @@ TEST(TurtlePasses, JumpingOverTheUnseenDrawsWhatWalkingDraws) {
       const double zoom = view == 0 ? 1.0 / 64 : std::pow(2.0, exponent(rng));
       const double x = measured.MinX() + (measured.MaxX() - measured.MinX()) * unit(rng);
       const double y = measured.MinY() + (measured.MaxY() - measured.MinY()) * unit(rng);
-      std::optional<test::ScopedCheckpoints> pump;
-      if (view % 2) pump.emplace(test::ScopedCheckpoints::Hook{}, std::uint32_t(period(rng)));
+      std::optional<test::ScopedCheckpoints> checkpoints;
+      if (view % 2)
+        checkpoints.emplace(test::ScopedCheckpoints::Hook{}, std::uint32_t(period(rng)));
       for (TTurtle* t : {&measured, &walker}) {
         t->SetView(zoom, x, y);
         t->ClearCanvas();
