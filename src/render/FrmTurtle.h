@@ -34,6 +34,7 @@
 #include <string_view>
 
 #include "pictures/Palette.h"
+#include "render/TurtleImage.h"
 #include "turtle/Turtle.h"
 
 class QAction;
@@ -47,9 +48,8 @@ namespace ramiflor {
 class PictureSurface;
 class TPictureLook;
 class TCharBuffer;
-class TTurtleView;
 
-class TTurtleForm : public QWidget {
+class TTurtleForm : public QWidget, public TTurtleViewHost {
   Q_OBJECT
  public:
   // A top-level window owned by owner (released with it), created hidden.
@@ -96,15 +96,14 @@ class TTurtleForm : public QWidget {
   void CopyPicture();
 
   // ---- The view ---------------------------------------------------------------------------------
-  static constexpr double kZoomStep = 1.25;
   // Magnifies by `factor` about the surface's pixel `at`: the point shown there stays there.
-  void ZoomAt(double factor, double atX, double atY);
+  void ZoomAt(double factor, double atX, double atY) override;
   // Magnifies by `factor` about the surface's centre.
   void ZoomAboutCentre(double factor);
   // Moves the picture by (dx, dy) pixels.
-  void PanBy(double dx, double dy);
+  void PanBy(double dx, double dy) override;
   // Back to the fitted view.
-  void FitView();
+  void FitView() override;
   // How long a change of view goes on showing the last whole picture while the new one is
   // drawn (tests choose their own).
   void SetViewHoldMilliseconds(int milliseconds) { FHoldMilliseconds = milliseconds; }
@@ -150,14 +149,13 @@ class TTurtleForm : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  friend class TTurtleView;
   void FormCreate();
   void FormResize();
   void FormClose();
   void LayoutControls();
   void StepAsideFromOpenTurtles(int& left, int& top, int width, int height) const;
   // The surface took a new size, or the window was shown for the first time.
-  void PictureNeeded();
+  void PictureNeeded() override;
   // The view changed: a new title, and a new drawing.
   void ViewChanged();
   // Shows how far the drawing under way has got, and asks for the next look.
@@ -196,57 +194,6 @@ class TTurtleForm : public QWidget {
   int FHoldMilliseconds = 150;
   QTimer* FPictureRequest;  // starts the drawing a new size asked for, outside its event
   QTimer* FRefresh;         // shows the growing picture while a drawing runs
-};
-
-// Shows the turtle window's surface; its size is the surface's size.
-class TTurtleView : public QWidget {
-  Q_OBJECT
- public:
-  TTurtleView(TTurtleForm* form, std::shared_ptr<PictureSurface> surface, QWidget* parent);
-  // Repaints when the surface has changed since it was last shown.
-  void Refresh();
-  // Goes on showing the picture the surface holds now, while a new view is drawn there, for at
-  // most `milliseconds` or until ShowSurface: a step of zoom or pan shows no white paper and
-  // no half-drawn picture unless its drawing takes long.
-  void HoldPicture(int milliseconds);
-  // A pan: the held picture moves with it (while only pans followed the hold), and the hold
-  // lasts `milliseconds` from now, so that a drag shows the picture under the pointer.
-  void PanHeld(double dx, double dy, int milliseconds);
-  // A zoom: the held picture stays where it is.
-  void ZoomHeld() { FHeldMoves = false; }
-  // Shows the surface again.
-  void ShowSurface();
-  // While a drawing runs, the view shows the picture it has drawn so far (white paper until
-  // the first look), unless a held picture is shown; then the surface again.
-  void BeginGrowing();
-  void ShowGrowing(QImage picture);
-  void EndGrowing();
-  // What the view shows of the drawing under way: null when it shows none, white paper
-  // until the first look.
-  QImage Growing() const;
-  bool Holding() const { return !FHeld.isNull(); }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void wheelEvent(QWheelEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-
- private:
-  TTurtleForm* FForm;
-  bool FDragging = false;
-  QPointF FDragFrom;
-  std::shared_ptr<PictureSurface> FSurface;
-  std::uint64_t FShownChange = ~std::uint64_t{0};
-  bool FGrowingShown = false;
-  QImage FGrowing;  // the picture of the drawing under way, so far
-  QImage FHeld;     // the picture shown instead of the surface while it is redrawn
-  QPointF FHeldAt;  // where it is shown: moved by the pans since
-  bool FHeldMoves = true;
-  QTimer* FHoldTimer;  // ends the hold
 };
 
 }  // namespace ramiflor
