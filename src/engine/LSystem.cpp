@@ -326,6 +326,11 @@ class SuccessorTable {
 
 }  // namespace
 
+namespace {
+// Characters read between two looks at the cancel flag when a string is only measured.
+constexpr std::size_t kScanSlice = std::size_t{1} << 16;
+}  // namespace
+
 void TLSystem::ExpandOnce(std::string_view s, TCharBuffer& r) {
   const std::size_t n = s.size();
   if (n == 0 || AbortAsked()) {
@@ -337,8 +342,17 @@ void TLSystem::ExpandOnce(std::string_view s, TCharBuffer& r) {
 
   const SuccessorTable table(FPredecessors, FSuccessors, FDialect == TDialect::FractInt);
   const std::size_t limit = FMaxExpansion > 0 ? static_cast<std::size_t>(FMaxExpansion) : 0;
-  const std::size_t capacity =
-      static_cast<std::size_t>(std::min<std::uint64_t>(table.ExpandedLength(s), limit));
+  // The length to reserve, measured a slice at a time: a cancel need not wait for the whole
+  // string to be read.
+  std::uint64_t expanded = 0;
+  for (std::size_t at = 0; at < n && expanded < limit; at += kScanSlice) {
+    if (AbortAsked()) {
+      r.Reserve(SuccessorTable::kPad);
+      return;
+    }
+    expanded += table.ExpandedLength(s.substr(at, kScanSlice));
+  }
+  const std::size_t capacity = static_cast<std::size_t>(std::min<std::uint64_t>(expanded, limit));
   // One reservation, never initialised: the pages of a long string are first touched by
   // the copy itself, a chunk at a time between two checkpoints, never all at once (on some
   // machines the first touch of fresh memory is slow enough to stall the event loop).
@@ -422,6 +436,10 @@ void TLSystem::ExpandOnceKeepingNumbers(std::string_view s, TCharBuffer& r) {
   const std::size_t limit = FMaxExpansion > 0 ? static_cast<std::size_t>(FMaxExpansion) : 0;
   std::uint64_t capacity = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
+    if (i % kScanSlice == 0 && AbortAsked()) {
+      r.Reserve(SuccessorTable::kPad);
+      return;
+    }
     const std::size_t number = TakesNumber(s[i]) ? NumberLength(s, i) : 0;
     capacity += number > 0 ? 1 + number : table[s[i]].length;
     i += number;

@@ -417,7 +417,7 @@ TEST_F(RunPipelineTest, AWindowDestroyedWhileItsRunMeasuresEndsTheRunQuietly) {
 
 TEST_F(RunPipelineTest, ClosingTheWindowWhileItsTurtleWindowDrawsStopsThePass) {
   Select("Square", "7");
-  form_->btnRunClick();  // no checkpoints yet: measured straight away
+  form_->btnRunClick();  // no checkpoints observed yet: measured straight away
   QPointer<TTurtleForm> turtle = OnlyTurtleWindow();
   ASSERT_TRUE(turtle);
   int closedAt = 0;

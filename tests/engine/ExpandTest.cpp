@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <random>
@@ -144,8 +145,27 @@ TEST(Expand, CancelDuringAnIterationKeepsItsRewrittenBeginning) {
   EXPECT_EQ(e.ExpandedString().size(), 4u * 6u);
 }
 
+// A cancel that comes from another thread before the expansion has begun must not be lost:
+// Abort() is cleared by the Expand it comes before, the caller's flag is not.
+TEST(Expand, TheCallersCancelFlagHoldsFromTheStartAbortDoesNot) {
+  TLSystem e = Engine("F", {"F=FF"}, 4);
+  std::atomic<bool> cancel{true};
+  e.SetCancelFlag(&cancel);
+  e.Expand();
+  EXPECT_TRUE(e.Aborted());
+  EXPECT_EQ(e.CurrentIteration(), 1);
+  EXPECT_EQ(e.ExpandedString(), "F") << "nothing rewritten";
+
+  cancel = false;
+  e.Abort();
+  e.Expand();
+  EXPECT_FALSE(e.Aborted());
+  EXPECT_EQ(e.ExpandedString().size(), 16u);  // 2^4
+  e.SetCancelFlag(nullptr);
+}
+
 TEST(Expand, CheckpointsFallExactlyWhereThePerCharacterCallsWouldPutThem) {
-  // The checkpoints looks at the clock every 7th call and always finds it time to checkpoints.
+  // A checkpoint at every 7th call.
   TLSystem e = Engine(std::string(20, 'F'), {"F=FG"}, 1);
   test::ScopedCheckpoints checkpoints([&](int) { e.Abort(); }, 7);
   e.Expand();
@@ -239,7 +259,7 @@ TEST(Expand, BatchedRewriteAgreesWithAPlainRewrite) {
     const int iterations = iterationCount(rng);
     const int p = percent(rng);
     const std::int32_t limit = p < 3 ? -1 : p < 8 ? 60000 : smallLimit(rng) / (p < 50 ? 10 : 1);
-    // The checkpoints's clock checks cut the batches at other places in every case.
+    // The checkpoints cut the batches at other places in every case.
     std::optional<test::ScopedCheckpoints> checkpoints;
     if (percent(rng) < 80)
       checkpoints.emplace(test::ScopedCheckpoints::Hook{}, std::uint32_t(period(rng)));

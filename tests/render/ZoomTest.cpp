@@ -250,7 +250,7 @@ TEST_F(ZoomTest, AZoomDuringAPassStopsItAndDrawsTheNewView) {
 // While a step of zoom or pan is drawn, the window goes on showing the last whole picture,
 // not white paper or half a picture; when the drawing takes long it shows it growing after all.
 TEST_F(ZoomTest, ANewViewShowsTheLastWholePictureWhileItIsDrawn) {
-  // Many commands after the lines: the passes take many turns of the checkpoints.
+  // Many commands after the lines: the passes reach many checkpoints.
   const std::string commands = kCommands + std::string(300000, '+');
   TTurtleForm* form = Shown(commands);
   const auto shown = [&] {
@@ -268,7 +268,7 @@ TEST_F(ZoomTest, ANewViewShowsTheLastWholePictureWhileItIsDrawn) {
         const QImage now = shown();
         if (now == held) {
           ++heldTurns;
-          // A drawing that takes longer than the hold: the next turn of the checkpoints ends it.
+          // A drawing that takes longer than the hold: the next checkpoint ends it.
           if (slow && form->DrawingsStarted() == 3 && heldTurns == 1) QThread::msleep(300);
         } else if (now == form->TurtleImage->Growing().convertToFormat(QImage::Format_Grayscale8))
           ++growingTurns;

@@ -243,7 +243,7 @@ TEST(TurtlePasses, ProgressMovesEveryHundredCommandsAndStopLandsAtOnce) {
   EXPECT_EQ(progress.back(), 80);
   EXPECT_EQ(t.GetProgress(), 80);
 
-  // A Stop from the checkpoints (the progress dialog's Cancel) ends the drawing at that command.
+  // A Stop at a checkpoint (the progress dialog's Cancel) ends the drawing at that command.
   calls = 0;
   checkpoints.SetHook([&](int) {
     if (++calls == 120) t.Stop();
@@ -323,7 +323,7 @@ TEST(TurtlePasses, HostileStringsNeverHarm) {
 // The passes run their commands in batches with the hot state in locals; ExecuteCommand
 // runs one command on the members. Driven one character at a time, ExecuteCommand is the
 // plain model of both passes: the same extents, the same moves and lines on the canvas,
-// the same state and verdict at the end, wherever the checkpoints's clock checks cut the batches.
+// the same state and verdict at the end, wherever the checkpoints cut the batches.
 class OneCommandAtATime {
  public:
   OneCommandAtATime(TCanvas& canvas, DirCount directions, double rotation)
@@ -453,7 +453,7 @@ TEST(TurtlePasses, BatchedPassesAgreeWithOneCommandAtATime) {
     const auto dirs = static_cast<DirCount>(directions(rng));
     const double turn = rotation(rng);
     const int w = size(rng), h = size(rng), left = offset(rng), top = offset(rng);
-    // The checkpoints's clock checks cut the batches at other places in every case.
+    // The checkpoints cut the batches at other places in every case.
     std::optional<test::ScopedCheckpoints> checkpoints;
     if (percent(rng) < 80)
       checkpoints.emplace(test::ScopedCheckpoints::Hook{}, std::uint32_t(period(rng)));
