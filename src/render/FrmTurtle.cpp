@@ -232,8 +232,7 @@ void TTurtleForm::DrawPicture() {
 
 void TTurtleForm::ShowGrowingPicture() {
   if (!FLook) return;
-  FLook->Take(
-      [this](const PictureSurface& look) { TurtleImage->ShowGrowing(ImageOf(look).copy()); });
+  FLook->Take([this](const PictureSurface& look) { TurtleImage->ShowGrowing(look); });
   FLook->Ask();
 }
 

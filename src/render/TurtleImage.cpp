@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QWheelEvent>
+#include <array>
 #include <cmath>
 
 #include "pictures/PictureSurface.h"
@@ -28,6 +29,31 @@ QImage ImageOf(const PictureSurface& surface) {
   return image;
 }
 
+void PaintableCopy(const PictureSurface& surface, QImage& image) {
+  const int width = surface.Width(), height = surface.Height();
+  if (surface.Empty() || width <= 0 || height <= 0) {
+    image = QImage();
+    return;
+  }
+  if (image.size() != QSize(width, height) || image.format() != QImage::Format_RGB32)
+    image = QImage(width, height, QImage::Format_RGB32);
+  std::array<QRgb, 256> table;
+  const TPalette* palette = surface.Palette();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (!palette)
+      table[i] = qRgb(static_cast<int>(i), static_cast<int>(i), static_cast<int>(i));
+    else if (i < palette->size())
+      table[i] = qRgb((*palette)[i].r, (*palette)[i].g, (*palette)[i].b);
+    else
+      table[i] = qRgb(0, 0, 0);
+  }
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* from = surface.Row(y);
+    auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) to[x] = table[from[x]];
+  }
+}
+
 // ---- TTurtleView --------------------------------------------------------------------------------
 
 TTurtleView::TTurtleView(TTurtleViewHost* host, std::shared_ptr<PictureSurface> surface,
@@ -39,9 +65,17 @@ TTurtleView::TTurtleView(TTurtleViewHost* host, std::shared_ptr<PictureSurface> 
   connect(FHoldTimer, &QTimer::timeout, this, &TTurtleView::ShowSurface);
 }
 
+const QImage& TTurtleView::SurfaceImage() {
+  if (FSurface->ChangeCount() != FConvertedChange) {
+    PaintableCopy(*FSurface, FConverted);
+    FConvertedChange = FSurface->ChangeCount();
+  }
+  return FConverted;
+}
+
 void TTurtleView::HoldPicture(int milliseconds) {
   if (FSurface->Empty()) return;
-  FHeld = ImageOf(*FSurface).copy();
+  FHeld = SurfaceImage();  // shared until the next picture is converted
   FHeldAt = QPointF();
   FHeldMoves = true;
   FHoldTimer->start(milliseconds);
@@ -68,9 +102,9 @@ void TTurtleView::BeginGrowing() {
   update();
 }
 
-void TTurtleView::ShowGrowing(QImage picture) {
+void TTurtleView::ShowGrowing(const PictureSurface& picture) {
   if (!FGrowingShown) return;
-  FGrowing = std::move(picture);
+  PaintableCopy(picture, FGrowing);
   update();
 }
 
@@ -106,7 +140,7 @@ void TTurtleView::paintEvent(QPaintEvent*) {
     if (!FGrowing.isNull()) painter.drawImage(0, 0, FGrowing);
     return;
   }
-  const QImage image = ImageOf(*FSurface);
+  const QImage& image = SurfaceImage();
   if (image.isNull())
     painter.fillRect(rect(), Qt::white);
   else

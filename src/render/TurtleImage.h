@@ -37,6 +37,10 @@ class TTurtleViewHost {
 // In colour its bytes are indexes into the palette, which becomes the image's colour table.
 QImage ImageOf(const PictureSurface& surface);
 
+// The surface's picture in the screen's own format (32-bit RGB), written into `image`, whose
+// memory is used again when the size has not changed: a paint then only copies it.
+void PaintableCopy(const PictureSurface& surface, QImage& image);
+
 // Shows the turtle window's surface; its size is the surface's size.
 class TTurtleView : public QWidget {
   Q_OBJECT
@@ -48,6 +52,8 @@ class TTurtleView : public QWidget {
   // most `milliseconds` or until ShowSurface: a step of zoom or pan shows no white paper and
   // no half-drawn picture unless its drawing takes long.
   void HoldPicture(int milliseconds);
+  // The surface's picture as painted (converted when the surface has changed).
+  const QImage& SurfaceImage();
   // A pan: the held picture moves with it (while only pans followed the hold), and the hold
   // lasts `milliseconds` from now, so that a drag shows the picture under the pointer.
   void PanHeld(double dx, double dy, int milliseconds);
@@ -58,7 +64,7 @@ class TTurtleView : public QWidget {
   // While a drawing runs, the view shows the picture it has drawn so far (white paper until
   // the first look), unless a held picture is shown; then the surface again.
   void BeginGrowing();
-  void ShowGrowing(QImage picture);
+  void ShowGrowing(const PictureSurface& picture);
   void EndGrowing();
   // What the view shows of the drawing under way: null when it shows none, white paper
   // until the first look.
@@ -83,6 +89,9 @@ class TTurtleView : public QWidget {
   bool FGrowingShown = false;
   QImage FGrowing;  // the picture of the drawing under way, so far
   QImage FHeld;     // the picture shown instead of the surface while it is redrawn
+  // The surface's picture as painted, and the change of the surface it shows.
+  QImage FConverted;
+  std::uint64_t FConvertedChange = ~std::uint64_t{0};
   QPointF FHeldAt;  // where it is shown: moved by the pans since
   bool FHeldMoves = true;
   QTimer* FHoldTimer;  // ends the hold
