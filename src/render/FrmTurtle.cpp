@@ -149,17 +149,13 @@ void TTurtleForm::SetPalette(std::shared_ptr<const TPalette> palette) {
 bool TTurtleForm::SizeDrawing() {
   // Without a turtle there is nothing to draw with.
   if (!FTurtle || FCloseRequested) return false;
-  if (FDirections < 1 || FDirections > TTurtle::MaxDirections) {
-    platform::ShowMessage(QString("Illegal number of turtle directions: %1.\r\n"
-                                  "Must be in range of 1 to %2.")
-                              .arg(FDirections)
-                              .arg(TTurtle::MaxDirections),
-                          this);
+  const std::shared_ptr<TTurtle> turtle = FTurtle;
+  std::string why;
+  if (!PrepareTurtle(*turtle, {FDialect, FDirections, 0, FPalette}, why)) {
+    // The window's message breaks its lines as the program's messages always have.
+    platform::ShowMessage(FromBytes(why).replace("\n", "\r\n"), this);
     return false;
   }
-  const std::shared_ptr<TTurtle> turtle = FTurtle;
-  turtle->SetNrOfDirections(static_cast<DirCount>(FDirections));
-  turtle->SetStopRequest(false);
   // Shared, not copied: a copy of ten million characters would hold up the window.
   turtle->SetCommands(std::move(FCommandOwner), FExpandedString);
   FCommandOwner.reset();
