@@ -18,8 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
-#include "system/Checkpoint.h"
 #include "turtle/PassSupport.h"
 #include "turtle/Turtle.h"
 
@@ -62,360 +62,380 @@ int ColorOf(double value) {
   return static_cast<int>(static_cast<long long>(value) % TTurtle::kFractIntColors);
 }
 
-// The degree angle's direction, with the fan's rotation.
-void Heading(double degrees, double rotation, double& c, double& s) {
-  c = std::cos(degrees * kDegree + rotation);
-  s = std::sin(degrees * kDegree + rotation);
+// "<": the colour so many entries up the palette, wrapping; one that lands on 0 gives 1.
+int ColorUp(int color, int by) {
+  const int c = (color + by) % TTurtle::kFractIntColors;
+  return c == 0 ? 1 : c;
+}
+
+// ">": so many entries down; one that lands on 0 gives the last entry.
+int ColorDown(int color, int by) {
+  constexpr int colors = TTurtle::kFractIntColors;
+  const int c = ((color - by) % colors + colors) % colors;
+  return c == 0 ? colors - 1 : c;
 }
 
 }  // namespace
 
-// Both passes, as the native ones: the stop request is read only at the checkpoints, runs of commands between them go through a tight loop over locals, and the
-// pieces' bookkeeping works on the members between two runs.
-template <bool Drawing>
-void TTurtle::RunFractIntPass() {
-  using pass::ToPixel;
-  const char* const commands = FCommandString.data();
-  const std::size_t n = FCommandString.size();
-  std::size_t p = 0;        // commands executed
-  std::size_t started = 0;  // commands whose turn has come (the progress marker counts them)
+// The turtle's state while a run of commands goes by, with the commands it reads its numbers
+// from and the fan it turns in.
+struct TTurtle::TFractIntRun {
+  const char* commands;
+  std::size_t n;
+  int dirs;
+  double rotation;
+  double x, y, angle, size;
+  int dir;
+  bool reverse;
+  int color;
+  double angleCos, angleSin;  // the degree angle's direction
+  std::size_t p;              // the command under way
   bool stackError = false;
   bool rangeError = false;
-  auto& stack = FFractIntStack;
-  const int dirs = FNrOfDirections;
-  const double rotation = FTurtleRotation;
+  TPieceTally tally;  // the measuring pass's
 
-  const int left = FCanvas->Left();
-  const int top = FCanvas->Top();
-  const double offsetX = FOffsetX, offsetY = FOffsetY;
-  const auto mapX = [&](double x, int& px) {
-    return ToPixel((x - FMinX) * FScale + offsetX, left, px);
-  };
-  const auto mapY = [&](double y, int& py) {
-    return ToPixel((y - FMinY) * FScale + offsetY, top, py);
-  };
-
-  // The measuring pass cuts the path into pieces; the drawing pass jumps over those outside.
-  auto& pieces = FFractIntPieces;
-  bool recording = false;
-  bool usePieces = false;
-  std::size_t piece = 0;  // the piece under way
-  const auto beginPiece = [&] {
-    pieces.Begin(p, {{FTurtleX, FTurtleY, FAngle, FSize, FDirection, FReverse}, FColor}, FTurtleX,
-                 FTurtleY, stack.size());
-  };
-  const auto endPiece = [&] {
-    const auto& done = pieces.Current();
-    TakeInBox(done);
-    pieces.End(stack, stack.size(),
-               [](const std::vector<TFractIntFrame>& frames, std::size_t from,
-                  std::vector<TFractIntFrame>& out) {
-                 out.insert(out.end(), frames.begin() + std::ptrdiff_t(from), frames.end());
-               });
-  };
-  if constexpr (Drawing) {
-    FCommandsSkipped = 0;
-    usePieces = PiecesUsable();
-  } else {
-    RememberMeasuredWalk(TDialect::FractInt);
-    recording = pieces.Start(n);
-    if (recording) beginPiece();
+  [[gnu::always_inline]] TFractIntRun(const TTurtle& t, const pass::TWalk& walk)
+      : commands(walk.commands),
+        n(walk.n),
+        dirs(t.FNrOfDirections),
+        rotation(t.FTurtleRotation),
+        x(t.FTurtleX),
+        y(t.FTurtleY),
+        angle(t.FAngle),
+        size(t.FSize),
+        dir(t.FDirection),
+        reverse(t.FReverse),
+        color(t.FColor),
+        p(walk.p) {
+    Aim();
   }
-  const double canvasWidth = FCanvas->Width(), canvasHeight = FCanvas->Height();
-  // At the start of a piece: jumps over it and the following pieces that lie wholly outside
-  // the canvas, to the state the next one begins with, the pen at the turtle's pixel.
-  const auto jumpOutside = [&]() -> bool {
-    int penX = 0, penY = 0;
-    const std::size_t last = pieces.Jump(
-        piece,
-        [&](const auto& at, const auto& next) {
-          return pass::Outside(at, FMinX, FMinY, FScale, offsetX, offsetY, canvasWidth,
-                               canvasHeight) &&
-                 mapX(next.start.frame.x, penX) && mapY(next.start.frame.y, penY);
-        },
-        [&](const auto& at) {
-          stack.resize(at.keptFrames);
-          const TFractIntFrame* frames = pieces.LeftFrames(at);
-          stack.insert(stack.end(), frames, frames + at.leftFrames);
-          FLinesDrawn += at.lines;
-        });
-    if (last == piece) return false;
-    const TFractIntState& next = pieces[last].start;
-    FTurtleX = next.frame.x;
-    FTurtleY = next.frame.y;
-    FAngle = next.frame.angle;
-    FSize = next.frame.size;
-    FDirection = static_cast<std::uint8_t>(next.frame.direction);
-    FReverse = next.frame.reverse;
-    FColor = next.color;
-    FCanvas->MoveTo(penX, penY);
-    FCanvas->SetPenColor(FColor);
-    FCommandsSkipped += pieces[last].begin - p;
-    p = pieces[last].begin;
-    piece = last;
-    started = std::max(started, p);
-    return true;
-  };
-
-  while (p < n && !stackError && !rangeError) {
-    if constexpr (Drawing) {
-      if (usePieces) {
-        while (piece + 1 < pieces.Count() && pieces[piece + 1].begin <= p) ++piece;
-        if (pieces[piece].begin == p && jumpOutside()) continue;
-      }
-    }
-    std::size_t chunk = std::min<std::size_t>(n - p, system::ChecksLeft() - 1);
-    if (chunk == 0 || FStopRequested) {
-      started = p + 1;
-      FCommandIndex = static_cast<std::int32_t>(started / 100 * 100);
-      if constexpr (Drawing) FCanvas->Checkpoint();
-      system::Checkpoint();
-      if (FStopRequested) break;
-      chunk = 1;
-    } else {
-      // Runs end where pieces do, when pieces are made or jumped by.
-      if (recording || usePieces) {
-        const std::size_t pieceEnd =
-            recording ? pieces.Current().begin + kPieceLength
-                      : (piece + 1 < pieces.Count() ? pieces[piece + 1].begin : n);
-        chunk = std::max<std::size_t>(1, std::min(chunk, pieceEnd - std::min(pieceEnd, p)));
-      }
-      system::SkipChecks(static_cast<std::uint32_t>(chunk));
-    }
-
-    // Hot state in locals; written back before anything that reads the members.
-    double x = FTurtleX, y = FTurtleY, angle = FAngle, size = FSize;
-    int dir = FDirection;
-    bool reverse = FReverse;
-    int color = FColor;
-    double angleCos, angleSin;
-    Heading(angle, rotation, angleCos, angleSin);
-    // The measuring pass: the box of the piece under way (of the whole path when no pieces
-    // are made), the frames of the stack it has not touched, its lines.
-    double minX = 0, maxX = 0, minY = 0, maxY = 0;
-    std::size_t keptFrames = 0;
-    std::int64_t lines = 0;
-    if constexpr (!Drawing) {
-      if (recording) {
-        const auto& at = pieces.Current();
-        minX = at.minX;
-        maxX = at.maxX;
-        minY = at.minY;
-        maxY = at.maxY;
-        keptFrames = at.keptFrames;
-        lines = at.lines;
-      } else {
-        minX = FMinX;
-        maxX = FMaxX;
-        minY = FMinY;
-        maxY = FMaxY;
-      }
-    }
-    // One segment, or one move, of the current size along (dx, dy); false when its end has
-    // no pixel.
-    const auto step = [&](double dx, double dy, bool pen) -> bool {
-      x += size * dx;
-      y += size * dy;
-      if constexpr (Drawing) {
-        int px, py;
-        if (!mapX(x, px) || !mapY(y, py)) return false;
-        if (pen) {
-          FCanvas->LineTo(px, py);
-          ++FLinesDrawn;
-        } else {
-          FCanvas->MoveTo(px, py);
-        }
-      } else {
-        lines += pen;
-        maxX = std::max(maxX, x);
-        minX = std::min(minX, x);
-        maxY = std::max(maxY, y);
-        minY = std::min(minY, y);
-      }
-      return true;
-    };
-    const auto setColor = [&](int c) {
-      color = c;
-      if constexpr (Drawing) FCanvas->SetPenColor(static_cast<std::uint8_t>(color));
-    };
-    const auto turnTo = [&](double degrees) {
-      // Far out, a sum of many small turns would lose its fraction: keep it within a turn.
-      if (std::fabs(degrees) > 1e9) degrees = std::fmod(degrees, 360.0);
-      angle = degrees;
-      Heading(angle, rotation, angleCos, angleSin);
-    };
-    const auto number = [&](double absent) {
-      const TNumber read = ReadNumber(commands, n, p, absent);
-      p = read.last;
-      return read.value;
-    };
-
-    const std::size_t end = p + chunk;
-    for (; p < end; ++p) {
-      switch (commands[p]) {
-        case 'f':
-        case 'F':
-          rangeError = !step(FCosTable[dir], FSinTable[dir], true);
-          break;
-        case 'g':
-        case 'G':
-          rangeError = !step(FCosTable[dir], FSinTable[dir], false);
-          break;
-        case 'd':
-        case 'D':
-          rangeError = !step(angleCos, angleSin, true);
-          break;
-        case 'm':
-        case 'M':
-          rangeError = !step(angleCos, angleSin, false);
-          break;
-        case '+':
-          if (reverse)
-            dir = dir + 1 == dirs ? 0 : dir + 1;
-          else
-            dir = dir == 0 ? dirs - 1 : dir - 1;
-          break;
-        case '-':
-          if (reverse)
-            dir = dir == 0 ? dirs - 1 : dir - 1;
-          else
-            dir = dir + 1 == dirs ? 0 : dir + 1;
-          break;
-        case '|':
-          dir = (dir + dirs / 2) % dirs;
-          break;
-        case '\\':
-        case '/': {
-          const bool turnLeft = commands[p] == '\\';
-          const double degrees = number(0);
-          turnTo(turnLeft != reverse ? angle + degrees : angle - degrees);
-          break;
-        }
-        case '@': {
-          bool inverse = false, root = false;
-          for (; p + 1 < n; ++p) {
-            const char c = commands[p + 1];
-            if ((c == 'i' || c == 'I') && !inverse)
-              inverse = true;
-            else if ((c == 'q' || c == 'Q') && !root)
-              root = true;
-            else
-              break;
-          }
-          double factor = number(1);
-          if (root) factor = std::sqrt(factor);
-          if (!inverse)
-            size *= factor;
-          else if (factor != 0)
-            size /= factor;
-          break;
-        }
-        case '!':
-          reverse = !reverse;
-          break;
-        case 'c':
-        case 'C':
-          setColor(ColorOf(number(0)));
-          break;
-        case '<': {
-          const int c = (color + ColorOf(number(0))) % kFractIntColors;
-          setColor(c == 0 ? 1 : c);
-          break;
-        }
-        case '>': {
-          const int c =
-              ((color - ColorOf(number(0))) % kFractIntColors + kFractIntColors) % kFractIntColors;
-          setColor(c == 0 ? kFractIntColors - 1 : c);
-          break;
-        }
-        case '[':
-          try {
-            stack.push_back({x, y, angle, size, dir, reverse});
-          } catch (const std::bad_alloc&) {
-            stackError = true;
-          }
-          break;
-        case ']': {
-          if (stack.empty()) {
-            stackError = true;
-            break;
-          }
-          const TFractIntFrame& frame = stack.back();
-          x = frame.x;
-          y = frame.y;
-          size = frame.size;
-          dir = frame.direction;
-          reverse = frame.reverse;
-          if (angle != frame.angle) turnTo(frame.angle);
-          stack.pop_back();
-          if constexpr (Drawing) {
-            int px, py;
-            if (!mapX(x, px) || !mapY(y, py))
-              rangeError = true;
-            else
-              FCanvas->MoveTo(px, py);
-          } else if (stack.size() < keptFrames) {
-            // Back to a branch an earlier piece began: the pen goes there, so the piece's
-            // box takes it in.
-            keptFrames = stack.size();
-            maxX = std::max(maxX, x);
-            minX = std::min(minX, x);
-            maxY = std::max(maxY, y);
-            minY = std::min(minY, y);
-          }
-          break;
-        }
-        default:
-          break;
-      }
-      if (stackError || rangeError) {
-        ++p;
+  [[gnu::always_inline]] void Store(TTurtle& t) const {
+    t.FTurtleX = x;
+    t.FTurtleY = y;
+    t.FAngle = angle;
+    t.FSize = size;
+    t.FDirection = static_cast<std::uint8_t>(dir);
+    t.FReverse = reverse;
+    t.FColor = static_cast<std::uint8_t>(color);
+  }
+  // The degree angle's direction, with the fan's rotation.
+  [[gnu::always_inline]] void Aim() {
+    angleCos = std::cos(angle * kDegree + rotation);
+    angleSin = std::sin(angle * kDegree + rotation);
+  }
+  [[gnu::always_inline]] void TurnTo(double degrees) {
+    // Far out, a sum of many small turns would lose its fraction: keep it within a turn.
+    if (std::fabs(degrees) > 1e9) degrees = std::fmod(degrees, 360.0);
+    angle = degrees;
+    Aim();
+  }
+  // "+" and "-": the direction index one up or down the fan.
+  [[gnu::always_inline]] void TurnIndex(bool up) {
+    if (up)
+      dir = dir + 1 == dirs ? 0 : dir + 1;
+    else
+      dir = dir == 0 ? dirs - 1 : dir - 1;
+  }
+  // "\" and "/": the degree angle turns by the number after the command.
+  [[gnu::always_inline]] void Turn(bool left) {
+    const double degrees = Number(0);
+    TurnTo(left != reverse ? angle + degrees : angle - degrees);
+  }
+  // "@": the size times the number, or divided by it ("i"), or by its square root ("q").
+  [[gnu::always_inline]] void Resize() {
+    bool inverse = false, root = false;
+    for (; p + 1 < n; ++p) {
+      const char c = commands[p + 1];
+      if ((c == 'i' || c == 'I') && !inverse)
+        inverse = true;
+      else if ((c == 'q' || c == 'Q') && !root)
+        root = true;
+      else
         break;
-      }
     }
-    // A number may have carried the last command past the run's end.
-    p = std::min(p, n);
-    FTurtleX = x;
-    FTurtleY = y;
-    FAngle = angle;
-    FSize = size;
-    FDirection = static_cast<std::uint8_t>(dir);
-    FReverse = reverse;
-    FColor = static_cast<std::uint8_t>(color);
-    if constexpr (!Drawing) {
-      if (recording) {
-        auto& at = pieces.Current();
-        at.minX = minX;
-        at.maxX = maxX;
-        at.minY = minY;
-        at.maxY = maxY;
-        at.keptFrames = keptFrames;
-        at.lines = lines;
-        if (p >= at.begin + kPieceLength || p == n) {
-          endPiece();
-          beginPiece();  // after the last piece: the state the path ends with
-        }
-      } else {
-        FMinX = minX;
-        FMaxX = maxX;
-        FMinY = minY;
-        FMaxY = maxY;
-      }
-    }
-    started = std::max(started, p);
+    double factor = Number(1);
+    if (root) factor = std::sqrt(factor);
+    if (!inverse)
+      size *= factor;
+    else if (factor != 0)
+      size /= factor;
   }
-  FCommandIndex = static_cast<std::int32_t>(std::min(started, n) / 100 * 100);
-  if constexpr (!Drawing) {
-    const bool whole = recording && p == n && !stackError && !rangeError && !FStopRequested;
-    // Stopped or failed inside a piece: the extents still take in what was walked.
-    if (recording && !whole) endPiece();
-    if (recording) pieces.Finish(whole);
+  // The number after the command under way, or `absent`; the run goes on after it.
+  [[gnu::always_inline]] double Number(double absent) {
+    const TNumber read = ReadNumber(commands, n, p, absent);
+    p = read.last;
+    return read.value;
   }
+};
 
-  if (stackError || rangeError) {
-    FTurtleError = true;
-    FStatusText = stackError ? pass::kStackErrorText : pass::kRangeErrorText;
+// One segment, or one move, of the current size along (dx, dy); a range error when its end
+// has no pixel.
+template <bool Drawing>
+[[gnu::always_inline]] inline bool TTurtle::FractIntStep(TFractIntRun& run,
+                                                         const pass::TPixelMap& map, double dx,
+                                                         double dy, bool pen) {
+  run.x += run.size * dx;
+  run.y += run.size * dy;
+  if constexpr (Drawing) {
+    int px, py;
+    if (!map.Map(run.x, run.y, px, py)) {
+      run.rangeError = true;
+      return false;
+    }
+    if (pen) {
+      FCanvas->LineTo(px, py);
+      ++FLinesDrawn;
+    } else {
+      FCanvas->MoveTo(px, py);
+    }
+  } else {
+    run.tally.lines += pen;
+    run.tally.TakeIn(run.x, run.y);
   }
+  return true;
+}
+
+template <bool Drawing>
+[[gnu::always_inline]] inline void TTurtle::FractIntColor(TFractIntRun& run, int color) {
+  run.color = color;
+  if constexpr (Drawing) FCanvas->SetPenColor(static_cast<std::uint8_t>(run.color));
+}
+
+// "[": all but the colour.
+[[gnu::always_inline]] inline bool TTurtle::PushFractIntBranch(TFractIntRun& run) {
+  try {
+    FFractIntStack.push_back({run.x, run.y, run.angle, run.size, run.dir, run.reverse});
+  } catch (const std::bad_alloc&) {
+    run.stackError = true;
+  }
+  return !run.stackError;
+}
+
+// "]": back to the frame on top of the stack, the pen too.
+template <bool Drawing>
+[[gnu::always_inline]] inline bool TTurtle::PopFractIntBranch(TFractIntRun& run,
+                                                              const pass::TPixelMap& map) {
+  auto& stack = FFractIntStack;
+  if (stack.empty()) {
+    run.stackError = true;
+    return false;
+  }
+  const TFractIntFrame& frame = stack.back();
+  run.x = frame.x;
+  run.y = frame.y;
+  run.size = frame.size;
+  run.dir = frame.direction;
+  run.reverse = frame.reverse;
+  if (run.angle != frame.angle) run.TurnTo(frame.angle);
+  stack.pop_back();
+  if constexpr (Drawing) {
+    int px, py;
+    if (!map.Map(run.x, run.y, px, py)) {
+      run.rangeError = true;
+      return false;
+    }
+    FCanvas->MoveTo(px, py);
+  } else if (stack.size() < run.tally.keptFrames) {
+    // Back to a branch an earlier piece began: the pen goes there, so the piece's box takes
+    // it in.
+    run.tally.keptFrames = stack.size();
+    run.tally.TakeIn(run.x, run.y);
+  }
+  return true;
+}
+
+// One command, with the number that follows it; false when it fails (the run says why).
+template <bool Drawing>
+[[gnu::always_inline]] inline bool TTurtle::FractIntCommand(TFractIntRun& run,
+                                                            const pass::TPixelMap& map) {
+  switch (run.commands[run.p]) {
+    case 'f':
+    case 'F':
+      return FractIntStep<Drawing>(run, map, FCosTable[run.dir], FSinTable[run.dir], true);
+    case 'g':
+    case 'G':
+      return FractIntStep<Drawing>(run, map, FCosTable[run.dir], FSinTable[run.dir], false);
+    case 'd':
+    case 'D':
+      return FractIntStep<Drawing>(run, map, run.angleCos, run.angleSin, true);
+    case 'm':
+    case 'M':
+      return FractIntStep<Drawing>(run, map, run.angleCos, run.angleSin, false);
+    case '+':
+      run.TurnIndex(run.reverse);
+      break;
+    case '-':
+      run.TurnIndex(!run.reverse);
+      break;
+    case '|':
+      run.dir = (run.dir + run.dirs / 2) % run.dirs;
+      break;
+    case '\\':
+    case '/':
+      run.Turn(run.commands[run.p] == '\\');
+      break;
+    case '@':
+      run.Resize();
+      break;
+    case '!':
+      run.reverse = !run.reverse;
+      break;
+    case 'c':
+    case 'C':
+      FractIntColor<Drawing>(run, ColorOf(run.Number(0)));
+      break;
+    case '<':
+      FractIntColor<Drawing>(run, ColorUp(run.color, ColorOf(run.Number(0))));
+      break;
+    case '>':
+      FractIntColor<Drawing>(run, ColorDown(run.color, ColorOf(run.Number(0))));
+      break;
+    case '[':
+      return PushFractIntBranch(run);
+    case ']':
+      return PopFractIntBranch<Drawing>(run, map);
+    default:
+      break;
+  }
+  return true;
+}
+
+// One run of commands, from walk.p to `end` (a number may carry the last one further) or to
+// the first that fails, through a tight loop over the run's locals that tests nothing else;
+// the members take its state back at its end.
+template <bool Drawing>
+void TTurtle::RunFractIntCommands(pass::TWalk& walk, std::size_t end) {
+  const pass::TPixelMap map = walk.map;
+  TFractIntRun run(*this, walk);
+  // The measuring pass: the box of the piece under way (of the whole path when no pieces are
+  // made), the frames of the stack it has not touched, its lines.
+  if constexpr (!Drawing) {
+    if (walk.recording)
+      run.tally = FFractIntPieces.Current();
+    else
+      run.tally = {FMinX, FMaxX, FMinY, FMaxY, false, 0, 0};
+  }
+  for (; run.p < end; ++run.p) {
+    if (!FractIntCommand<Drawing>(run, map)) {
+      ++run.p;
+      break;
+    }
+  }
+  // A number may have carried the last command past the run's end.
+  run.p = std::min(run.p, run.n);
+  run.Store(*this);
+  walk.p = run.p;
+  walk.stackError = run.stackError;
+  walk.rangeError = run.rangeError;
+  if constexpr (!Drawing) {
+    if (walk.recording) {
+      static_cast<TPieceTally&>(FFractIntPieces.Current()) = run.tally;
+    } else {
+      FMinX = run.tally.minX;
+      FMaxX = run.tally.maxX;
+      FMinY = run.tally.minY;
+      FMaxY = run.tally.maxY;
+    }
+  }
+}
+
+// The measuring pass's pieces: one begins at command `at`, with the turtle as it stands.
+void TTurtle::BeginFractIntPiece(std::size_t at) {
+  FFractIntPieces.Begin(at, {{FTurtleX, FTurtleY, FAngle, FSize, FDirection, FReverse}, FColor},
+                        FTurtleX, FTurtleY, FFractIntStack.size());
+}
+
+// The piece under way ends: the extents take in its box, and it keeps the frames it leaves
+// pushed.
+void TTurtle::EndFractIntPiece() {
+  TakeInBox(FFractIntPieces.Current());
+  FFractIntPieces.End(FFractIntStack, FFractIntStack.size(),
+                      [](const std::vector<TFractIntFrame>& frames, std::size_t from,
+                         std::vector<TFractIntFrame>& out) {
+                        out.insert(out.end(), frames.begin() + std::ptrdiff_t(from), frames.end());
+                      });
+}
+
+// At the start of a piece: jumps over it and the following pieces that lie wholly outside
+// the canvas, to the state the next one begins with, the pen at the turtle's pixel. False
+// when there was nothing to jump over.
+bool TTurtle::JumpFractIntPieces(pass::TWalk& walk) {
+  auto& stack = FFractIntStack;
+  const auto& pieces = FFractIntPieces;
+  int penX = 0, penY = 0;
+  const std::size_t last = pieces.Jump(
+      walk.piece,
+      [&](const auto& at, const auto& next) {
+        return walk.map.Outside(at) &&
+               walk.map.Map(next.start.frame.x, next.start.frame.y, penX, penY);
+      },
+      [&](const auto& at) {
+        stack.resize(at.keptFrames);
+        const TFractIntFrame* frames = pieces.LeftFrames(at);
+        stack.insert(stack.end(), frames, frames + at.leftFrames);
+        FLinesDrawn += at.lines;
+      });
+  if (last == walk.piece) return false;
+  const TFractIntState& next = pieces[last].start;
+  FTurtleX = next.frame.x;
+  FTurtleY = next.frame.y;
+  FAngle = next.frame.angle;
+  FSize = next.frame.size;
+  FDirection = static_cast<std::uint8_t>(next.frame.direction);
+  FReverse = next.frame.reverse;
+  FColor = next.color;
+  FCanvas->MoveTo(penX, penY);
+  FCanvas->SetPenColor(FColor);
+  FCommandsSkipped += pieces[last].begin - walk.p;
+  walk.p = pieces[last].begin;
+  walk.piece = last;
+  walk.started = std::max(walk.started, walk.p);
+  return true;
+}
+
+// Both passes, as the native ones: the stop request is read only at the checkpoints, runs of
+// commands between them go through a tight loop over locals, and the pieces' bookkeeping works
+// on the members between two runs.
+template <bool Drawing>
+void TTurtle::RunFractIntPass() {
+  pass::TWalk walk = StartWalk(Drawing, TDialect::FractInt);
+  auto& pieces = FFractIntPieces;
+  if (walk.recording) BeginFractIntPiece(0);
+  while (walk.Going()) {
+    if constexpr (Drawing) {
+      if (walk.usePieces) {
+        while (walk.piece + 1 < pieces.Count() && pieces[walk.piece + 1].begin <= walk.p)
+          ++walk.piece;
+        if (pieces[walk.piece].begin == walk.p && JumpFractIntPieces(walk)) continue;
+      }
+    }
+    // Runs end where pieces do, when pieces are made or jumped by.
+    std::size_t until = walk.n;
+    if (walk.recording)
+      until = pieces.Current().begin + kPieceLength;
+    else if (walk.usePieces && walk.piece + 1 < pieces.Count())
+      until = pieces[walk.piece + 1].begin;
+    const std::size_t run = NextRun(walk, until);
+    if (run == 0) break;
+    RunFractIntCommands<Drawing>(walk, walk.p + run);
+    if constexpr (!Drawing) {
+      if (walk.recording && (walk.p >= pieces.Current().begin + kPieceLength || walk.p == walk.n)) {
+        EndFractIntPiece();
+        BeginFractIntPiece(walk.p);  // after the last piece: the state the path ends with
+      }
+    }
+    walk.started = std::max(walk.started, walk.p);
+  }
+  if constexpr (!Drawing) {
+    if (walk.recording) {
+      const bool whole =
+          walk.p == walk.n && !walk.stackError && !walk.rangeError && !FStopRequested;
+      // Stopped or failed inside a piece: the extents still take in what was walked.
+      if (!whole) EndFractIntPiece();
+      pieces.Finish(whole);
+    }
+  }
+  EndWalk(walk);
 }
 
 template void TTurtle::RunFractIntPass<false>();

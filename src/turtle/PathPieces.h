@@ -5,6 +5,7 @@
 // outside the canvas, to the state the next piece begins with: lines far outside the view
 // cost next to nothing. Both command sets use it, each with its own state and frame.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -14,20 +15,33 @@
 
 namespace ramiflor {
 
+// What the measuring pass adds up over a piece while it walks it (without pieces: the box
+// of the whole path).
+struct TPieceTally {
+  double minX = 0, maxX = 0, minY = 0, maxY = 0;  // its positions, its start too
+  bool skippable = true;                          // false: it is always walked
+  std::int64_t lines = 0;
+  // The branch frames below this depth it never touches.
+  std::size_t keptFrames = 0;
+
+  void TakeIn(double x, double y) {
+    maxX = std::max(maxX, x);
+    minX = std::min(minX, x);
+    maxY = std::max(maxY, y);
+    minY = std::min(minY, y);
+  }
+};
+
 template <class TState, class TFrame>
 class TPathPieces {
  public:
   static constexpr std::size_t kLength = 2048;
 
-  struct TPiece {
+  struct TPiece : TPieceTally {
     std::size_t begin = 0;  // its first command (a command's number may carry it further)
     TState start{};
-    double minX = 0, maxX = 0, minY = 0, maxY = 0;  // its positions, its start too
-    bool skippable = true;                          // false: it is always walked
-    std::size_t keptFrames = 0;  // branch frames below this depth it never touches
     std::size_t leftFrom = 0;    // the frames it leaves pushed: Frames() from here
     std::size_t leftFrames = 0;  // and how many
-    std::int64_t lines = 0;
   };
 
   // ---- Recording, by the measuring pass --------------------------------------------------

@@ -15,7 +15,6 @@ namespace {
 using pass::kRangeErrorText;
 using pass::kStackErrorText;
 using pass::kTwoPi;
-using pass::ToPixel;
 }  // namespace
 
 namespace {
@@ -216,300 +215,58 @@ void TTurtle::ClearCanvas() {
   ResetTurtle();
 }
 
-// Both passes: one checkpoint call per command, the stop request (which may come from
-// another thread at any time) read at every checkpoint, the stacks' error flag read after
-// every command. Runs of commands between two checkpoints go through a tight loop that tests
-// nothing; the stop takes effect at the next checkpoint, as if it had come there.
-template <bool Drawing>
-void TTurtle::RunPass() {
-  const char* const commands = FCommandString.data();
-  const std::size_t n = FCommandString.size();
-  std::size_t p = 0;        // commands executed
-  std::size_t started = 0;  // commands whose turn has come (the progress marker counts them)
-  bool stackError = false;
-  bool rangeError = false;
-  TakeStackError();  // a fault left behind by a command on its own is not this pass's
-  auto& positions = FPositionStack.Items;
-  auto& states = FStateStack.Items;
+// The pixels of a drawing pass, for the view and the canvas as they are.
+pass::TPixelMap TTurtle::PixelMap() const {
+  return {FMinX,
+          FMinY,
+          FScale,
+          FOffsetX,
+          FOffsetY,
+          FCanvas->Left(),
+          FCanvas->Top(),
+          static_cast<double>(FCanvas->Width()),
+          static_cast<double>(FCanvas->Height())};
+}
 
-  const int left = FCanvas->Left();
-  const int top = FCanvas->Top();
-  const double offsetX = FOffsetX, offsetY = FOffsetY;
-  const auto mapX = [&](double x, int& px) {
-    return ToPixel((x - FMinX) * FScale + offsetX, left, px);
-  };
-  const auto mapY = [&](double y, int& py) {
-    return ToPixel((y - FMinY) * FScale + offsetY, top, py);
-  };
-
-  // The measuring pass cuts the path into pieces; the drawing pass jumps over those outside.
-  auto& pieces = FNativePieces;
-  const auto beginPiece = [&] {
-    pieces.Begin(p, {FTurtleX, FTurtleY, FDirection, FStepSign}, FTurtleX, FTurtleY,
-                 positions.size() / 2);
-  };
-  const auto endPiece = [&] {
-    const auto& piece = pieces.Current();
-    TakeInBox(piece);
-    pieces.End(positions, positions.size() / 2,
-               [&](const std::vector<double>&, std::size_t from, std::vector<TNativeFrame>& out) {
-                 for (std::size_t k = from; 2 * k < positions.size(); ++k)
-                   out.push_back(
-                       {positions[2 * k], positions[2 * k + 1], states[2 * k], states[2 * k + 1]});
-               });
-  };
-  bool usePieces = false;  // the drawing pass: jump over the pieces outside the canvas
-  bool recording = false;  // the measuring pass: cut the path into pieces
-  if constexpr (Drawing) {
+// A pass begins: its commands, its pixels, and what it does with the pieces of the path.
+pass::TWalk TTurtle::StartWalk(bool drawing, TDialect dialect) {
+  pass::TWalk walk{FCommandString.data(), FCommandString.size(), PixelMap()};
+  if (drawing) {
     FCommandsSkipped = 0;
-    usePieces = PiecesUsable();
+    walk.usePieces = PiecesUsable();
   } else {
-    RememberMeasuredWalk(TDialect::Native);
-    recording = pieces.Start(n);
-    if (recording) beginPiece();
+    RememberMeasuredWalk(dialect);
+    walk.recording =
+        dialect == TDialect::FractInt ? FFractIntPieces.Start(walk.n) : FNativePieces.Start(walk.n);
   }
-  const double canvasWidth = FCanvas->Width(), canvasHeight = FCanvas->Height();
-  // Jumps from the start of a piece over it and the following pieces that lie wholly outside
-  // the canvas: the turtle and the branch stack as they would be after them, the pen at the
-  // turtle's pixel. False when there was nothing to jump over.
-  const auto jumpOutside = [&]() -> bool {
-    const std::size_t first = p / kPieceLength;
-    int penX = 0, penY = 0;
-    const std::size_t last = pieces.Jump(
-        first,
-        [&](const auto& piece, const auto& next) {
-          return pass::Outside(piece, FMinX, FMinY, FScale, offsetX, offsetY, canvasWidth,
-                               canvasHeight) &&
-                 mapX(next.start.x, penX) && mapY(next.start.y, penY);
-        },
-        [&](const auto& piece) {
-          positions.resize(2 * piece.keptFrames);
-          states.resize(2 * piece.keptFrames);
-          const TNativeFrame* frames = pieces.LeftFrames(piece);
-          for (std::size_t k = 0; k < piece.leftFrames; ++k) {
-            positions.push_back(frames[k].x);
-            positions.push_back(frames[k].y);
-            states.push_back(frames[k].direction);
-            states.push_back(frames[k].sign);
-          }
-          FLinesDrawn += piece.lines;
-        });
-    if (last == first) return false;
-    const TNativeFrame& at = pieces[last].start;
-    FTurtleX = at.x;
-    FTurtleY = at.y;
-    FDirection = static_cast<std::uint8_t>(at.direction);
-    FStepSign = static_cast<std::int8_t>(at.sign);
-    FCanvas->MoveTo(penX, penY);
-    const std::size_t to = std::min(n, pieces[last].begin);
-    FCommandsSkipped += to - p;
-    p = to;
-    started = std::max(started, p);
-    return true;
-  };
+  return walk;
+}
 
-  while (p < n && !stackError && !rangeError) {
-    if constexpr (Drawing) {
-      if (usePieces && p % kPieceLength == 0 && jumpOutside()) continue;
-    }
-    std::size_t chunk = std::min<std::size_t>(n - p, system::ChecksLeft() - 1);
-    if (chunk == 0 || FStopRequested) {
-      started = p + 1;
-      FCommandIndex = static_cast<std::int32_t>(started / 100 * 100);
-      if constexpr (Drawing) FCanvas->Checkpoint();
-      system::Checkpoint();
-      if (FStopRequested) break;
-      chunk = 1;
-    } else {
-      // Runs end where pieces do, when pieces are made or jumped by.
-      if (recording || usePieces)
-        chunk = std::min(chunk, (p / kPieceLength + 1) * kPieceLength - p);
-      system::SkipChecks(static_cast<std::uint32_t>(chunk));
-    }
-
-    // Hot state in locals; written back before anything that reads the members.
-    double x = FTurtleX, y = FTurtleY;
-    int dir = FDirection;
-    int sign = FStepSign;
-    int dirs = FNrOfDirections;
-    // The measuring pass: the box of the piece under way, the frames of the stack it has not
-    // touched, whether it may be jumped over, its lines.
-    double minX = 0, maxX = 0, minY = 0, maxY = 0;
-    std::size_t keptFrames = 0;
-    bool skippable = false;
-    std::int64_t lines = 0;
-    if constexpr (!Drawing) {
-      if (recording) {
-        const auto& piece = pieces.Current();
-        minX = piece.minX;
-        maxX = piece.maxX;
-        minY = piece.minY;
-        maxY = piece.maxY;
-        keptFrames = piece.keptFrames;
-        skippable = piece.skippable;
-        lines = piece.lines;
-      } else {
-        minX = FMinX;
-        maxX = FMaxX;
-        minY = FMinY;
-        maxY = FMaxY;
-      }
-    }
-    const auto store = [&] {
-      FTurtleX = x;
-      FTurtleY = y;
-      FDirection = static_cast<std::uint8_t>(dir);
-      FStepSign = static_cast<std::int8_t>(sign);
-    };
-    const auto load = [&] {
-      x = FTurtleX;
-      y = FTurtleY;
-      dir = FDirection;
-      sign = FStepSign;
-      dirs = FNrOfDirections;
-    };
-
-    const std::size_t end = p + chunk;
-    for (; p < end; ++p) {
-      switch (commands[p]) {
-        case 'F':
-          if constexpr (!Drawing) ++lines;
-          [[fallthrough]];
-        case 'f': {
-          x += sign * FCosTable[dir];
-          y += sign * FSinTable[dir];
-          if constexpr (Drawing) {
-            int px, py;
-            if (!mapX(x, px) || !mapY(y, py)) {
-              rangeError = true;
-              break;
-            }
-            if (commands[p] == 'F') {
-              FCanvas->LineTo(px, py);
-              ++FLinesDrawn;
-            } else {
-              FCanvas->MoveTo(px, py);
-            }
-          } else {
-            maxX = std::max(maxX, x);
-            minX = std::min(minX, x);
-            maxY = std::max(maxY, y);
-            minY = std::min(minY, y);
-          }
-          break;
-        }
-        case '+':
-          dir = dir == 0 ? dirs - 1 : dir - 1;
-          break;
-        case '-':
-          dir = (dir + 1) % dirs;
-          break;
-        case '|':
-          sign = -sign;
-          break;
-        case '[': {
-          // Branches are frequent in plants: push in place while there is room.
-          if (positions.size() + 2 <= positions.capacity() &&
-              states.size() + 2 <= states.capacity()) {
-            positions.push_back(x);
-            positions.push_back(y);
-            states.push_back(dir);
-            states.push_back(sign);
-            break;
-          }
-          store();
-          ExecuteCommand('[');
-          load();
-          if (TakeStackError()) stackError = true;
-          break;
-        }
-        case ']': {
-          if (positions.size() >= 2 && states.size() >= 2) {
-            sign = states.back();
-            states.pop_back();
-            dir = states.back();
-            states.pop_back();
-            y = positions.back();
-            positions.pop_back();
-            x = positions.back();
-            positions.pop_back();
-          } else {
-            store();
-            ExecuteCommand(']');
-            load();
-            if (TakeStackError()) {
-              stackError = true;
-              break;
-            }
-          }
-          if constexpr (Drawing) {
-            int px, py;
-            if (!mapX(x, px) || !mapY(y, py))
-              rangeError = true;
-            else
-              FCanvas->MoveTo(px, py);
-          } else if (positions.size() / 2 < keptFrames) {
-            // Back to a branch an earlier piece began: the pen goes there, so the piece's box
-            // takes it in. (A branch of this piece's own began inside the box.)
-            keptFrames = positions.size() / 2;
-            maxX = std::max(maxX, x);
-            minX = std::min(minX, x);
-            maxY = std::max(maxY, y);
-            minY = std::min(minY, y);
-          }
-          break;
-        }
-        case '<':
-        case '>':
-          if constexpr (!Drawing) skippable = false;  // the fan changes
-          store();
-          ExecuteCommand(commands[p]);
-          load();
-          if (TakeStackError()) stackError = true;
-          break;
-        default:
-          break;
-      }
-      if (stackError || rangeError) {
-        ++p;
-        break;
-      }
-    }
-    store();
-    if constexpr (!Drawing) {
-      if (recording) {
-        auto& piece = pieces.Current();
-        piece.minX = minX;
-        piece.maxX = maxX;
-        piece.minY = minY;
-        piece.maxY = maxY;
-        piece.keptFrames = keptFrames;
-        piece.skippable = skippable;
-        piece.lines = lines;
-        if (p % kPieceLength == 0 || p == n) {
-          endPiece();
-          beginPiece();  // after the last piece: the state the path ends with
-        }
-      } else {
-        FMinX = minX;
-        FMaxX = maxX;
-        FMinY = minY;
-        FMaxY = maxY;
-      }
-    }
-    started = std::max(started, p);
+// The length of the next run of commands: as many as may go by before the next checkpoint,
+// none past `until` (where the piece under way ends). When the checkpoint falls on the next
+// command, the checkpoint is reached and the run is that one command; 0 when the pass is to
+// stop there.
+std::size_t TTurtle::NextRun(pass::TWalk& walk, std::size_t until) {
+  std::size_t run = std::min<std::size_t>(walk.n - walk.p, system::ChecksLeft() - 1);
+  if (run == 0 || FStopRequested) {
+    walk.started = walk.p + 1;
+    FCommandIndex = static_cast<std::int32_t>(walk.started / 100 * 100);
+    FCanvas->Checkpoint();  // a canvas another thread shows may hand over what it holds
+    system::Checkpoint();
+    return FStopRequested ? 0 : 1;
   }
-  FCommandIndex = static_cast<std::int32_t>(started / 100 * 100);
-  if constexpr (!Drawing) {
-    const bool whole = recording && p == n && !stackError && !rangeError && !FStopRequested;
-    // Stopped or failed inside a piece: the extents still take in what was walked.
-    if (recording && !whole) endPiece();
-    if (recording) pieces.Finish(whole);
-  }
+  // A number may have carried the pass to the piece's end or past it: then one command.
+  run = std::max<std::size_t>(1, std::min(run, until - std::min(until, walk.p)));
+  system::SkipChecks(static_cast<std::uint32_t>(run));
+  return run;
+}
 
-  if (stackError || rangeError) {
+// A pass ends: the progress marker where it got to, the error that stopped it.
+void TTurtle::EndWalk(const pass::TWalk& walk) {
+  FCommandIndex = static_cast<std::int32_t>(std::min(walk.started, walk.n) / 100 * 100);
+  if (walk.stackError || walk.rangeError) {
     FTurtleError = true;
-    FStatusText = stackError ? kStackErrorText : kRangeErrorText;
+    FStatusText = walk.stackError ? kStackErrorText : kRangeErrorText;
   }
 }
 
@@ -555,8 +312,7 @@ void TTurtle::Draw() {
   FOffsetX = FViewFitted ? 0.0 : PixelX(FMinX);
   FOffsetY = FViewFitted ? 0.0 : PixelY(FMinY);
   int px, py;
-  if (!ToPixel((FTurtleX - FMinX) * FScale + FOffsetX, FCanvas->Left(), px) ||
-      !ToPixel((FTurtleY - FMinY) * FScale + FOffsetY, FCanvas->Top(), py)) {
+  if (!PixelMap().Map(FTurtleX, FTurtleY, px, py)) {
     FTurtleError = true;
     FStatusText = kRangeErrorText;
     FPassDone = true;

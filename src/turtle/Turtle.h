@@ -169,10 +169,52 @@ class TTurtle {
 
  private:
   TTurtle(const TTurtle&) = default;  // for CopyFor
+
+  // ---- The passes, in steps ----------------------------------------------------------------
+  // A pass walks the commands in runs that end at the checkpoints and at the pieces' ends. A
+  // run keeps the turtle's state in a TNativeRun or TFractIntRun of its own, which its helpers
+  // (all inlined) take by reference, and writes it back when it ends; the pieces' bookkeeping
+  // works on the members between two runs. What both command sets share is in Turtle.cpp,
+  // the rest in NativeTurtle.cpp and FractIntTurtle.cpp.
+  struct TNativeRun;
+  struct TFractIntRun;
+  pass::TPixelMap PixelMap() const;
+  pass::TWalk StartWalk(bool drawing, TDialect dialect);
+  std::size_t NextRun(pass::TWalk& walk, std::size_t until);
+  void EndWalk(const pass::TWalk& walk);
+
   template <bool Drawing>
   void RunPass();
   template <bool Drawing>
+  void RunNativeCommands(pass::TWalk& walk, std::size_t end);
+  template <bool Drawing>
+  bool NativeCommand(TNativeRun& run, const pass::TPixelMap& map, char ch);
+  template <bool Drawing>
+  bool Advance(TNativeRun& run, const pass::TPixelMap& map, bool pen);
+  bool PushBranch(TNativeRun& run);
+  template <bool Drawing>
+  bool PopBranch(TNativeRun& run, const pass::TPixelMap& map);
+  bool ExecuteInRun(TNativeRun& run, char ch);
+  void BeginNativePiece(std::size_t at);
+  void EndNativePiece();
+  bool JumpNativePieces(pass::TWalk& walk);
+
+  template <bool Drawing>
   void RunFractIntPass();
+  template <bool Drawing>
+  void RunFractIntCommands(pass::TWalk& walk, std::size_t end);
+  template <bool Drawing>
+  bool FractIntCommand(TFractIntRun& run, const pass::TPixelMap& map);
+  template <bool Drawing>
+  bool FractIntStep(TFractIntRun& run, const pass::TPixelMap& map, double dx, double dy, bool pen);
+  template <bool Drawing>
+  void FractIntColor(TFractIntRun& run, int color);
+  bool PushFractIntBranch(TFractIntRun& run);
+  template <bool Drawing>
+  bool PopFractIntBranch(TFractIntRun& run, const pass::TPixelMap& map);
+  void BeginFractIntPiece(std::size_t at);
+  void EndFractIntPiece();
+  bool JumpFractIntPieces(pass::TWalk& walk);
 
   // The path in pieces, recorded by the measuring pass (turtle/PathPieces.h): a drawing in a
   // zoomed view jumps over the pieces that lie wholly outside the canvas.
