@@ -311,7 +311,7 @@ void TTurtle::RunFractIntCommands(pass::TWalk& walk, std::size_t end) {
   // made), the frames of the stack it has not touched, its lines.
   if constexpr (!Drawing) {
     if (walk.recording)
-      run.tally = FFractIntPieces.Current();
+      run.tally = FFractIntPieces->Current();
     else
       run.tally = {FMinX, FMaxX, FMinY, FMaxY, false, 0, 0};
   }
@@ -329,7 +329,7 @@ void TTurtle::RunFractIntCommands(pass::TWalk& walk, std::size_t end) {
   walk.rangeError = run.rangeError;
   if constexpr (!Drawing) {
     if (walk.recording) {
-      static_cast<TPieceTally&>(FFractIntPieces.Current()) = run.tally;
+      static_cast<TPieceTally&>(FFractIntPieces->Current()) = run.tally;
     } else {
       FMinX = run.tally.minX;
       FMaxX = run.tally.maxX;
@@ -341,19 +341,19 @@ void TTurtle::RunFractIntCommands(pass::TWalk& walk, std::size_t end) {
 
 // The measuring pass's pieces: one begins at command `at`, with the turtle as it stands.
 void TTurtle::BeginFractIntPiece(std::size_t at) {
-  FFractIntPieces.Begin(at, {{FTurtleX, FTurtleY, FAngle, FSize, FDirection, FReverse}, FColor},
-                        FTurtleX, FTurtleY, FFractIntStack.size());
+  FFractIntPieces->Begin(at, {{FTurtleX, FTurtleY, FAngle, FSize, FDirection, FReverse}, FColor},
+                         FTurtleX, FTurtleY, FFractIntStack.size());
 }
 
 // The piece under way ends: the extents take in its box, and it keeps the frames it leaves
 // pushed.
 void TTurtle::EndFractIntPiece() {
-  TakeInBox(FFractIntPieces.Current());
-  FFractIntPieces.End(FFractIntStack, FFractIntStack.size(),
-                      [](const std::vector<TFractIntFrame>& frames, std::size_t from,
-                         std::vector<TFractIntFrame>& out) {
-                        out.insert(out.end(), frames.begin() + std::ptrdiff_t(from), frames.end());
-                      });
+  TakeInBox(FFractIntPieces->Current());
+  FFractIntPieces->End(FFractIntStack, FFractIntStack.size(),
+                       [](const std::vector<TFractIntFrame>& frames, std::size_t from,
+                          std::vector<TFractIntFrame>& out) {
+                         out.insert(out.end(), frames.begin() + std::ptrdiff_t(from), frames.end());
+                       });
 }
 
 // At the start of a piece: jumps over it and the following pieces that lie wholly outside
@@ -361,7 +361,7 @@ void TTurtle::EndFractIntPiece() {
 // when there was nothing to jump over.
 bool TTurtle::JumpFractIntPieces(pass::TWalk& walk) {
   auto& stack = FFractIntStack;
-  const auto& pieces = FFractIntPieces;
+  const auto& pieces = *FFractIntPieces;
   int penX = 0, penY = 0;
   const std::size_t last = pieces.Jump(
       walk.piece,
@@ -399,7 +399,7 @@ bool TTurtle::JumpFractIntPieces(pass::TWalk& walk) {
 template <bool Drawing>
 void TTurtle::RunFractIntPass() {
   pass::TWalk walk = StartWalk(Drawing, TDialect::FractInt);
-  auto& pieces = FFractIntPieces;
+  auto& pieces = *FFractIntPieces;  // after StartWalk: the measuring pass's own record
   if (walk.recording) BeginFractIntPiece(0);
   while (walk.Going()) {
     if constexpr (Drawing) {

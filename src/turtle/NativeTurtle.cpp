@@ -168,7 +168,7 @@ void TTurtle::RunNativeCommands(pass::TWalk& walk, std::size_t end) {
   // made), the frames of the stack it has not touched, whether it may be jumped over, its lines.
   if constexpr (!Drawing) {
     if (walk.recording)
-      run.tally = FNativePieces.Current();
+      run.tally = FNativePieces->Current();
     else
       run.tally = {FMinX, FMaxX, FMinY, FMaxY, false, 0, 0};
   }
@@ -184,7 +184,7 @@ void TTurtle::RunNativeCommands(pass::TWalk& walk, std::size_t end) {
   walk.rangeError = run.rangeError;
   if constexpr (!Drawing) {
     if (walk.recording) {
-      static_cast<TPieceTally&>(FNativePieces.Current()) = run.tally;
+      static_cast<TPieceTally&>(FNativePieces->Current()) = run.tally;
     } else {
       FMinX = run.tally.minX;
       FMaxX = run.tally.maxX;
@@ -196,8 +196,8 @@ void TTurtle::RunNativeCommands(pass::TWalk& walk, std::size_t end) {
 
 // The measuring pass's pieces: one begins at command `at`, with the turtle as it stands.
 void TTurtle::BeginNativePiece(std::size_t at) {
-  FNativePieces.Begin(at, {FTurtleX, FTurtleY, FDirection, FStepSign}, FTurtleX, FTurtleY,
-                      FPositionStack.Items.size() / 2);
+  FNativePieces->Begin(at, {FTurtleX, FTurtleY, FDirection, FStepSign}, FTurtleX, FTurtleY,
+                       FPositionStack.Items.size() / 2);
 }
 
 // The piece under way ends: the extents take in its box, and it keeps the frames it leaves
@@ -205,8 +205,8 @@ void TTurtle::BeginNativePiece(std::size_t at) {
 void TTurtle::EndNativePiece() {
   const auto& positions = FPositionStack.Items;
   const auto& states = FStateStack.Items;
-  TakeInBox(FNativePieces.Current());
-  FNativePieces.End(
+  TakeInBox(FNativePieces->Current());
+  FNativePieces->End(
       positions, positions.size() / 2,
       [&](const std::vector<double>&, std::size_t from, std::vector<TNativeFrame>& out) {
         for (std::size_t k = from; 2 * k < positions.size(); ++k)
@@ -220,7 +220,7 @@ void TTurtle::EndNativePiece() {
 bool TTurtle::JumpNativePieces(pass::TWalk& walk) {
   auto& positions = FPositionStack.Items;
   auto& states = FStateStack.Items;
-  const auto& pieces = FNativePieces;
+  const auto& pieces = *FNativePieces;
   const std::size_t first = walk.p / kPieceLength;
   int penX = 0, penY = 0;
   const std::size_t last = pieces.Jump(
@@ -287,7 +287,7 @@ void TTurtle::RunPass() {
           walk.p == walk.n && !walk.stackError && !walk.rangeError && !FStopRequested;
       // Stopped or failed inside a piece: the extents still take in what was walked.
       if (!whole) EndNativePiece();
-      FNativePieces.Finish(whole);
+      FNativePieces->Finish(whole);
     }
   }
   EndWalk(walk);

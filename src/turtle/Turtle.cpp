@@ -128,8 +128,7 @@ void TTurtle::ExecuteCommand(char ch) {
 
 void TTurtle::SetDialect(TDialect dialect) {
   FDialect = dialect;
-  FNativePieces.Invalidate();
-  FFractIntPieces.Invalidate();
+  DropPieces();
 }
 
 void TTurtle::ResetTurtle() {
@@ -164,23 +163,26 @@ void TTurtle::SetCommandString(std::string s) {
   auto owner = std::make_shared<const std::string>(std::move(s));
   FCommandString = *owner;
   FCommandOwner = std::move(owner);
-  FNativePieces.Invalidate();
-  FFractIntPieces.Invalidate();
+  DropPieces();
 }
 
 void TTurtle::SetCommands(std::shared_ptr<const void> owner, std::string_view commands) {
   FCommandOwner = std::move(owner);
   FCommandString = commands;
-  FNativePieces.Invalidate();
-  FFractIntPieces.Invalidate();
+  DropPieces();
 }
 
 // The pieces hold the states of the measured walk: a drawing may jump by them only when it
 // walks the same commands from the same start with the same fan. In the fitted view every
 // piece is on the canvas.
+void TTurtle::DropPieces() {
+  FNativePieces = std::make_shared<TPathPieces<TNativeFrame, TNativeFrame>>();
+  FFractIntPieces = std::make_shared<TPathPieces<TFractIntState, TFractIntFrame>>();
+}
+
 bool TTurtle::PiecesUsable() const {
   const bool valid =
-      FDialect == TDialect::FractInt ? FFractIntPieces.Valid() : FNativePieces.Valid();
+      FDialect == TDialect::FractInt ? FFractIntPieces->Valid() : FNativePieces->Valid();
   return valid && !FViewFitted && FPiecesDialect == FDialect && FAngle == 0 && FSize == 1 &&
          !FReverse && FColor == kStartColor && FFractIntStack.empty() &&
          FPiecesCommands == FCommandString.data() && FPiecesLength == FCommandString.size() &&
@@ -236,8 +238,9 @@ pass::TWalk TTurtle::StartWalk(bool drawing, TDialect dialect) {
     walk.usePieces = PiecesUsable();
   } else {
     RememberMeasuredWalk(dialect);
-    walk.recording =
-        dialect == TDialect::FractInt ? FFractIntPieces.Start(walk.n) : FNativePieces.Start(walk.n);
+    DropPieces();  // a record of its own, however many copies share the last one
+    walk.recording = dialect == TDialect::FractInt ? FFractIntPieces->Start(walk.n)
+                                                   : FNativePieces->Start(walk.n);
   }
   return walk;
 }

@@ -245,8 +245,15 @@ class TTurtle {
     FMinY = std::min(FMinY, piece.minY);
     FMaxY = std::max(FMaxY, piece.maxY);
   }
-  TPathPieces<TNativeFrame, TNativeFrame> FNativePieces;
-  TPathPieces<TFractIntState, TFractIntFrame> FFractIntPieces;
+  // Shared with the copies that draw elsewhere (CopyFor), never changed while shared: the
+  // measuring pass records into a record of its own, and a change of commands or dialect
+  // drops the record rather than touching it.
+  std::shared_ptr<TPathPieces<TNativeFrame, TNativeFrame>> FNativePieces =
+      std::make_shared<TPathPieces<TNativeFrame, TNativeFrame>>();
+  std::shared_ptr<TPathPieces<TFractIntState, TFractIntFrame>> FFractIntPieces =
+      std::make_shared<TPathPieces<TFractIntState, TFractIntFrame>>();
+  // The records are given up: the commands, the dialect or the fan they were made for changed.
+  void DropPieces();
   TDialect FPiecesDialect = TDialect::Native;
   const char* FPiecesCommands = nullptr;
   std::size_t FPiecesLength = 0;
