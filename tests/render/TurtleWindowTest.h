@@ -13,8 +13,8 @@
 
 #include "render/FrmTurtle.h"
 #include "support/Pixels.h"
-#include "support/ScopedWindowCheckpoints.h"
 #include "support/ScopedSettings.h"
+#include "support/ScopedWindowCheckpoints.h"
 #include "support/TestSupport.h"
 
 namespace ramiflor::test {
