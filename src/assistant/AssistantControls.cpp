@@ -249,7 +249,8 @@ void TfrmLsystemAssistant::CreateKindAndDirections(TControlMaker& make) {
   EditNumberOfDirections->setText(QStringLiteral("3"));
   LabelNumberOfDirections1 = make.Label(this, 446, 67, QStringLiteral("Number of"));
   LabelNumberOfDirections2 =
-      make.Label(this, 446, 78, QStringLiteral("&Directions:"), EditNumberOfDirections, true);
+      // Alt+S: every letter of "Done" is taken by another control, so Done keeps Alt+D.
+      make.Label(this, 446, 78, QStringLiteral("Direction&s:"), EditNumberOfDirections, true);
   UpDownNumberOfDirections = make.Spin(this, {535, 69, 15, 21}, EditNumberOfDirections,
                                        QStringLiteral("Increment/Decrement Turtle angle"));
   // Its hint, "Displays Turtle angle", is never shown: the panel shows no hints.

@@ -90,7 +90,9 @@ void TfrmLsystemAssistant::ButtonCancelClick() { reject(); }
 void TfrmLsystemAssistant::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Escape:
-      event->accept();  // Esc does not close the dialog
+      // Escape closes the dialog as Cancel does.
+      event->accept();
+      ButtonCancelClick();
       return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -133,7 +135,12 @@ std::optional<TNewLSystem> TfrmLsystemAssistant::AskNewLSystem(QWidget* parent) 
 
 QStringList TfrmLsystemAssistant::GetRuleList() const {
   QStringList rules;
-  for (int i = 0; i < ListBoxRules->count(); ++i) rules << ListBoxRules->item(i)->text();
+  // A row with neither side (added and left empty) is no rule and is never written.
+  for (int i = 0; i < ListBoxRules->count(); ++i) {
+    const QString rule = ListBoxRules->item(i)->text();
+    const QString bare = rule.trimmed();
+    if (!bare.isEmpty() && bare != QStringLiteral("=")) rules << rule;
+  }
   return rules;
 }
 
@@ -337,6 +344,9 @@ void TfrmLsystemAssistant::ButtonOKRuleClick() {
 }
 
 void TfrmLsystemAssistant::ButtonCancelRuleClick() {
+  // Abort after Add Rule: the row added for the rule goes again.
+  const int row = SelectedRule();
+  if (row >= 0 && ListBoxRules->item(row)->text().isEmpty()) delete ListBoxRules->takeItem(row);
   PanelEditRule->hide();
   ButtonEditRule->setFocus();
 }

@@ -70,6 +70,9 @@ TEST_F(AssistantTest, EveryWayOfClosingSetsCancelledAsOnlyOkClears) {
        false},
       {"Cancel", [](auto& d) { QTest::mouseClick(d.ButtonCancel, Qt::LeftButton); }, true},
       {"the close box", [](auto& d) { d.close(); }, true},
+      {"Escape in the axiom", [](auto& d) { QTest::keyClick(d.EditAxiom, Qt::Key_Escape); }, true},
+      {"Escape in the rules", [](auto& d) { QTest::keyClick(d.ListBoxRules, Qt::Key_Escape); },
+       true},
   };
   for (const auto& c : cases) {
     Show([&](TfrmLsystemAssistant& d) {
@@ -82,11 +85,10 @@ TEST_F(AssistantTest, EveryWayOfClosingSetsCancelledAsOnlyOkClears) {
   }
 }
 
-TEST_F(AssistantTest, EnterAndEscapeInOtherControlsDoNotClose) {
+TEST_F(AssistantTest, EnterInOtherControlsDoesNotClose) {
   Show([](TfrmLsystemAssistant& d) {
     QTest::keyClick(d.EditName, Qt::Key_Return);
-    QTest::keyClick(d.EditAxiom, Qt::Key_Escape);
-    QTest::keyClick(d.ListBoxRules, Qt::Key_Escape);
+    QTest::keyClick(d.EditAxiom, Qt::Key_Return);
     EXPECT_TRUE(d.isVisible());
     // Enter on a focused button presses that button.
     d.ButtonAddRule->setFocus();
@@ -321,23 +323,51 @@ TEST_F(AssistantTest, AClickOnALineEditsThatLine) {
   });
 }
 
-TEST_F(AssistantTest, AbortLeavesTheListAsItWasAndAnAddedLineEmpty) {
+TEST_F(AssistantTest, AbortTakesTheAddedLineAwayAndEmptyLinesAreNeverRules) {
   Show([](TfrmLsystemAssistant& d) {
+    FillKoch(d);
     QTest::mouseClick(d.ButtonAddRule, Qt::LeftButton);
-    QTest::keyClicks(d.EditPredecessor, "F");
-    QTest::keyClicks(d.EditSuccessor, "FF");
+    QTest::keyClicks(d.EditPredecessor, "G");
+    QTest::keyClicks(d.EditSuccessor, "GG");
     QTest::mouseClick(d.ButtonCancelRule, Qt::LeftButton);
     EXPECT_TRUE(d.PanelEditRule->isHidden());
     EXPECT_EQ(QApplication::focusWidget(), d.ButtonEditRule);
-    EXPECT_EQ(d.GetRuleList(), QStringList{""});
+    EXPECT_EQ(d.ListBoxRules->count(), 1) << "the list as it was before Add Rule";
+    EXPECT_EQ(d.GetRuleList(), QStringList{"F = F+F-F-F+F"});
 
-    // Done on that empty line writes whatever the editor holds, unchecked.
+    // Abort on a line that was there leaves it.
+    d.ListBoxRules->setCurrentRow(0);
     QTest::mouseClick(d.ButtonEditRule, Qt::LeftButton);
-    EXPECT_EQ(d.EditPredecessor->text(), "");
-    EXPECT_EQ(d.EditSuccessor->text(), "");
+    QTest::mouseClick(d.ButtonCancelRule, Qt::LeftButton);
+    EXPECT_EQ(d.GetRuleList(), QStringList{"F = F+F-F-F+F"});
+
+    // Done with nothing typed leaves a line with neither side: it is no rule.
+    QTest::mouseClick(d.ButtonAddRule, Qt::LeftButton);
+    QTest::mouseClick(d.ButtonOKRule, Qt::LeftButton);
+    EXPECT_EQ(d.ListBoxRules->count(), 2);
+    EXPECT_EQ(d.GetRuleList(), QStringList{"F = F+F-F-F+F"});
+
+    // One side is enough to make a rule, written as it stands.
+    QTest::mouseClick(d.ButtonAddRule, Qt::LeftButton);
     QTest::keyClicks(d.EditSuccessor, "X");
     QTest::mouseClick(d.ButtonOKRule, Qt::LeftButton);
-    EXPECT_EQ(d.GetRuleList(), QStringList{" = X"});
+    EXPECT_EQ(d.GetRuleList(), (QStringList{"F = F+F-F-F+F", " = X"}));
+  });
+}
+
+TEST_F(AssistantTest, AltDPressesDoneAndAltSGoesToTheDirections) {
+  Show([](TfrmLsystemAssistant& d) {
+    d.activateWindow();
+    if (!QTest::qWaitForWindowActive(&d)) GTEST_SKIP() << "no active window here";
+    QTest::mouseClick(d.ButtonAddRule, Qt::LeftButton);
+    QTest::keyClicks(d.EditPredecessor, "F");
+    QTest::keyClicks(d.EditSuccessor, "FF");
+    // An access key presses its button and lets it go a moment later, as a click.
+    QTest::keyClick(d.EditSuccessor, Qt::Key_D, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.PanelEditRule->isHidden(); })) << "Done pressed";
+    EXPECT_EQ(d.GetRuleList(), QStringList{"F = FF"});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), d.EditNumberOfDirections);
   });
 }
 
