@@ -18,6 +18,7 @@
 #include "platform/Help.h"
 #include "platform/Screen.h"
 #include "render/FrmTurtle.h"
+#include "render/TurtleSave.h"
 #include "settings/LSystemTypes.h"
 
 namespace ramiflor {
@@ -138,6 +139,7 @@ TTurtleForm::~TTurtleForm() {
 }
 
 void TTurtleForm::FormCreate() {
+  FSaveFilterIndex = RememberedPictureType();
   platform::SetHelpContext(this, platform::help::TurtleWindow);
   platform::SetHelpContext(buttonSave, platform::help::TurtleWindow);
   platform::SetHelpContext(btnClose, platform::help::TurtleClose);

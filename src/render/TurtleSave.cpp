@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <optional>
+#include <string>
 
 #include "pictures/PictureSurface.h"
 #include "pictures/PictureWriters.h"
@@ -37,10 +39,19 @@ QString LastPictureFolder() {
   return folder;
 }
 
-void RememberPictureFolder(const QString& fileName) {
+void RememberPictureFolder(const QString& fileName, int filterIndex) {
   platform::TRegistry registry;
-  if (registry.OpenKey(ApplicationSubKey(TurtleFormKey), true))
-    registry.WriteString(ImagePathValue, platform::FolderPart(fileName));
+  if (!registry.OpenKey(ApplicationSubKey(TurtleFormKey), true)) return;
+  registry.WriteString(ImagePathValue, platform::FolderPart(fileName));
+  registry.WriteInteger(ImageTypeValue, filterIndex);
+}
+
+// The type a name's extension names (koch.png: PNG), if any.
+std::optional<PictureType> TypedPictureType(const std::string& name) {
+  for (const PictureType type : {PictureType::Bitmap, PictureType::Jpeg, PictureType::Gif,
+                                 PictureType::Png, PictureType::Svg})
+    if (TargetFileName(name, type) == name) return type;
+  return std::nullopt;
 }
 
 platform::FileDialogResult AskPictureFile(const TTurtleSave& save) {
@@ -69,6 +80,15 @@ system::TResult<void> WriteSvg(const TTurtleSave& save, const QString& target) {
 }
 
 }  // namespace
+
+int RememberedPictureType() {
+  platform::TRegistry registry;
+  if (!registry.OpenKey(ApplicationSubKey(TurtleFormKey), false) ||
+      !registry.ValueExists(ImageTypeValue))
+    return 1;
+  const std::optional<int> index = registry.ReadInteger(ImageTypeValue);
+  return index && *index >= 1 && *index <= PictureSaveFilterCount ? *index : 1;
+}
 
 void SaveTurtlePicture(const TTurtleSave& save) {
   const QPointer<QWidget> window(save.Window);
@@ -101,15 +121,14 @@ void SaveTurtlePicture(const TTurtleSave& save) {
     finish();
     return;
   }
-  *save.FilterIndex = chosen.filterIndex >= 1 && chosen.filterIndex <= PictureSaveFilterCount
-                          ? chosen.filterIndex
-                          : 1;
-  // Remembered before the picture is written: it stays when the writing fails.
-  RememberPictureFolder(chosen.fileName);
+  // The extension typed chooses the type; without one, the filter does.
+  const std::string typed = QFile::encodeName(chosen.fileName).toStdString();
+  const PictureType type = TypedPictureType(typed).value_or(TypeOfFilterIndex(chosen.filterIndex));
+  *save.FilterIndex = static_cast<int>(type);
+  // Remembered before the picture is written: they stay when the writing fails.
+  RememberPictureFolder(chosen.fileName, *save.FilterIndex);
 
-  const PictureType type = TypeOfFilterIndex(*save.FilterIndex);
-  const QString target = QFile::decodeName(
-      TargetFileName(QFile::encodeName(chosen.fileName).toStdString(), type).c_str());
+  const QString target = QFile::decodeName(TargetFileName(typed, type).c_str());
   if (QFileInfo::exists(target)) {
     const platform::Answer replace =
         platform::ConfirmYesNo(QString("%1 already exists.\nDo you want to replace it?")

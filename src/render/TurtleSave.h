@@ -37,7 +37,13 @@ struct TTurtleSave {
   std::function<bool(std::string& document, std::string& error)> DrawView;
 };
 
-// Runs the whole save: the copy, the dialogs, the writing and the error message.
+// Runs the whole save: the copy, the dialogs, the writing and the error message. A name typed
+// with the extension of a picture type (koch.png) chooses that type, whatever the filter; the
+// type saved is remembered for the next save, in this window and in the next session.
 void SaveTurtlePicture(const TTurtleSave& save);
+
+// The filter index of the type saved last (1 Bitmap ... 5 SVG), as the settings store keeps
+// it; Bitmap before the first save.
+int RememberedPictureType();
 
 }  // namespace ramiflor

@@ -34,6 +34,7 @@ inline constexpr char UseDefaultColorsValue[] = "UseDefaultColors";
 inline constexpr char ColorMapFileValue[] = "ColorMapFile";
 inline constexpr char FractIntCommandsValue[] = "FractIntCommands";
 inline constexpr char ImagePathValue[] = "ImagePath";
+inline constexpr char ImageTypeValue[] = "ImageType";
 inline constexpr char ScreenHeightValue[] = "ScreenHeight";
 inline constexpr char TopValue[] = "Top";
 inline constexpr char LeftValue[] = "Left";

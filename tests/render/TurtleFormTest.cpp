@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "documents/MDIEdit.h"
 #include "pictures/PictureSurface.h"
@@ -444,6 +445,8 @@ TEST_F(TurtleFormTest, CloseWhileIdleClosesAtOnce) {
 
 using TurtleFormSaveTest = test::SaveTest<TurtleFormTest>;
 
+// The name typed with a picture type's extension chooses that type, whatever the filter; a
+// name without one gets the filter's.
 TEST_F(TurtleFormSaveTest, WritesEachTypeUnderTheNameTheExtensionRuleGives) {
   TTurtleForm* form = Shown("F+F+F+F-FF", 4);
   const QImage picture = test::ImageOf(form->Surface()).copy();
@@ -452,10 +455,13 @@ TEST_F(TurtleFormSaveTest, WritesEachTypeUnderTheNameTheExtensionRuleGives) {
     int filterIndex;
     const char* written;
     QByteArray magic;
+    int type;  // the type written, the filter the next dialog starts with
   } cases[] = {
-      {"pic", 1, "pic.bmp", "BM"},
-      {"pic.JPG", 2, "pic.JPG", "\xFF\xD8"},
-      {"pic.bmp", 3, "pic.bmp.gif", "GIF8"},
+      {"pic", 1, "pic.bmp", "BM", 1},
+      {"pic.JPG", 2, "pic.JPG", "\xFF\xD8", 2},
+      {"koch.png", 1, "koch.png", "\x89PNG", 4},
+      {"other.bmp", 3, "other.bmp", "BM", 1},
+      {"pic.txt", 3, "pic.txt.gif", "GIF8", 3},
   };
   int previousIndex = 1;
   for (const auto& c : cases) {
@@ -469,7 +475,8 @@ TEST_F(TurtleFormSaveTest, WritesEachTypeUnderTheNameTheExtensionRuleGives) {
     EXPECT_EQ(shown.file.filterIndex, previousIndex) << "the type chosen last";
     EXPECT_FALSE(shown.file.overwritePrompt);
     EXPECT_TRUE(shown.file.defaultExtension.isEmpty());
-    previousIndex = c.filterIndex;
+    previousIndex = c.type;
+    EXPECT_EQ(form->SaveFilterIndex(), c.type) << c.chosen;
 
     QFile file(Path(c.written));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.written;
@@ -479,12 +486,12 @@ TEST_F(TurtleFormSaveTest, WritesEachTypeUnderTheNameTheExtensionRuleGives) {
     const QImage read = reader.read();
     ASSERT_FALSE(read.isNull()) << c.written << ": " << reader.errorString().toStdString();
     EXPECT_EQ(read.size(), picture.size()) << c.written;
-    if (c.filterIndex != 2) {  // lossless: the very pixels
+    if (c.type != 2) {  // lossless: the very pixels
       EXPECT_EQ(read.convertToFormat(QImage::Format_Grayscale8),
                 picture.convertToFormat(QImage::Format_Grayscale8))
           << c.written;
     }
-    if (c.filterIndex == 1) {
+    if (c.type == 1) {
       EXPECT_EQ(read.depth(), 1);
     }
     EXPECT_EQ(StoredImagePath(), folder_ + QDir::separator());
@@ -492,7 +499,7 @@ TEST_F(TurtleFormSaveTest, WritesEachTypeUnderTheNameTheExtensionRuleGives) {
     EXPECT_EQ(form->ProgressBar->value(), 0);
     EXPECT_EQ(platform::CurrentScreenCursor(), platform::ScreenCursor::Default);
   }
-  EXPECT_EQ(QDir(folder_).entryList(QDir::Files).size(), 3);
+  EXPECT_EQ(QDir(folder_).entryList(QDir::Files).size(), 5);
 }
 
 TEST_F(TurtleFormSaveTest, TheDialogProposesTheLastFolderAndTheTitle) {
@@ -503,15 +510,33 @@ TEST_F(TurtleFormSaveTest, TheDialogProposesTheLastFolderAndTheTitle) {
     form->buttonSaveClick();
     EXPECT_EQ(dialogs.Texts(DialogKind::Save), QStringList{"Dragon(12)"}) << "no folder yet";
   }
-  // Another window proposes the folder chosen then, and starts with the Bitmap type.
+  // Another window (of this session or the next: the settings store keeps both) proposes the
+  // folder and the type chosen then.
   TTurtleForm* other = Shown("F-F", 4, "Koch(4)");
   test::ScriptedDialogs dialogs;
   dialogs.CancelFile();
   other->buttonSaveClick();
   ASSERT_EQ(dialogs.Shown().size(), 1u);
   EXPECT_EQ(dialogs.Shown()[0].text, Path("Koch(4)"));
-  EXPECT_EQ(dialogs.Shown()[0].file.filterIndex, 1);
+  EXPECT_EQ(dialogs.Shown()[0].file.filterIndex, 3);
   EXPECT_EQ(form->SaveFilterIndex(), 3);
+}
+
+TEST_F(TurtleFormSaveTest, ANewUserStartsWithBitmapAndABadStoredTypeCountsAsNone) {
+  const struct {
+    std::optional<int> stored;
+    int expected;
+  } cases[] = {{std::nullopt, 1}, {4, 4}, {5, 5}, {0, 1}, {6, 1}, {-2, 1}};
+  for (const auto& c : cases) {
+    {
+      platform::TRegistry registry;
+      registry.DeleteKey(ApplicationSubKey(TurtleFormKey));
+      ASSERT_TRUE(registry.OpenKey(ApplicationSubKey(TurtleFormKey), true));
+      if (c.stored) registry.WriteInteger(ImageTypeValue, *c.stored);
+    }
+    std::unique_ptr<TTurtleForm> form(Make("F", 4));
+    EXPECT_EQ(form->SaveFilterIndex(), c.expected) << c.stored.value_or(-100);
+  }
 }
 
 TEST_F(TurtleFormSaveTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {

@@ -327,20 +327,22 @@ TEST_F(ZoomSaveTest, PngAndSvgHoldTheViewShownUnderTheNameTheExtensionRuleGives)
       QString chosen;
       int filterIndex;
       QString written;
+      int type;  // typed extensions choose the type
     } cases[] = {
-        {stem, 4, stem + ".png"},
-        {stem + ".SVG", 5, stem + ".SVG"},
-        {stem + ".png", 5, stem + ".png.svg"},
+        {stem, 4, stem + ".png", 4},
+        {stem + ".SVG", 5, stem + ".SVG", 5},
+        {stem + "-typed.svg", 4, stem + "-typed.svg", 5},
+        {stem + "-typed.png", 5, stem + "-typed.png", 4},
     };
     for (const auto& c : cases) {
       test::ScriptedDialogs dialogs;
       dialogs.ChooseFile(Path(c.chosen), c.filterIndex);
       form->buttonSaveClick();
-      EXPECT_EQ(form->SaveFilterIndex(), c.filterIndex);
+      EXPECT_EQ(form->SaveFilterIndex(), c.type);
       QFile file(Path(c.written));
       ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.written.toStdString();
       const QByteArray bytes = file.readAll();
-      if (c.filterIndex == 4) {
+      if (c.type == 4) {
         QImage read;
         ASSERT_TRUE(read.loadFromData(bytes, "PNG"));
         EXPECT_EQ(read.convertToFormat(QImage::Format_Grayscale8), shown) << zoomed;
