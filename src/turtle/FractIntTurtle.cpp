@@ -327,16 +327,8 @@ void TTurtle::RunFractIntCommands(pass::TWalk& walk, std::size_t end) {
   walk.p = run.p;
   walk.stackError = run.stackError;
   walk.rangeError = run.rangeError;
-  if constexpr (!Drawing) {
-    if (walk.recording) {
-      static_cast<TPieceTally&>(FFractIntPieces->Current()) = run.tally;
-    } else {
-      FMinX = run.tally.minX;
-      FMaxX = run.tally.maxX;
-      FMinY = run.tally.minY;
-      FMaxY = run.tally.maxY;
-    }
-  }
+  if constexpr (!Drawing)
+    KeepTally(run.tally, walk.recording ? &FFractIntPieces->Current() : nullptr);
 }
 
 // The measuring pass's pieces: one begins at command `at`, with the turtle as it stands.

@@ -182,16 +182,8 @@ void TTurtle::RunNativeCommands(pass::TWalk& walk, std::size_t end) {
   walk.p = run.p;
   walk.stackError = run.stackError;
   walk.rangeError = run.rangeError;
-  if constexpr (!Drawing) {
-    if (walk.recording) {
-      static_cast<TPieceTally&>(FNativePieces->Current()) = run.tally;
-    } else {
-      FMinX = run.tally.minX;
-      FMaxX = run.tally.maxX;
-      FMinY = run.tally.minY;
-      FMaxY = run.tally.maxY;
-    }
-  }
+  if constexpr (!Drawing)
+    KeepTally(run.tally, walk.recording ? &FNativePieces->Current() : nullptr);
 }
 
 // The measuring pass's pieces: one begins at command `at`, with the turtle as it stands.

@@ -264,6 +264,17 @@ std::size_t TTurtle::NextRun(pass::TWalk& walk, std::size_t until) {
   return run;
 }
 
+void TTurtle::KeepTally(const TPieceTally& tally, TPieceTally* piece) {
+  if (piece) {
+    *piece = tally;
+    return;
+  }
+  FMinX = tally.minX;
+  FMaxX = tally.maxX;
+  FMinY = tally.minY;
+  FMaxY = tally.maxY;
+}
+
 // A pass ends: the progress marker where it got to, the error that stopped it.
 void TTurtle::EndWalk(const pass::TWalk& walk) {
   FCommandIndex = static_cast<std::int32_t>(std::min(walk.started, walk.n) / 100 * 100);

@@ -187,6 +187,9 @@ class TTurtle {
   void RunPass();
   template <bool Drawing>
   void RunNativeCommands(pass::TWalk& walk, std::size_t end);
+  // A run of the measuring pass has ended: its tally goes into the piece under way (null
+  // when no pieces are made: into the whole path's extents).
+  void KeepTally(const TPieceTally& tally, TPieceTally* piece);
   template <bool Drawing>
   bool NativeCommand(TNativeRun& run, const pass::TPixelMap& map, char ch);
   template <bool Drawing>
