@@ -36,8 +36,10 @@ int main(int argc, char** argv) {
   TApplication app(argc, argv);
   // The settings key comes from the program's own default title, before it is renamed.
   ramiflor::ApplicationKey();
+  // The name is also the display name (message boxes take it as their caption). It is not set
+  // as a display name of its own: Qt would then append it to every window's title ("Ramiflor
+  // - [b.ls] — Ramiflor", "Koch(4) — Ramiflor").
   QApplication::setApplicationName("Ramiflor");
-  QApplication::setApplicationDisplayName("Ramiflor");
   QApplication::setOrganizationName("Ramiflor");
   // The program's own icon on every window, and the desktop entry it belongs to.
   QIcon icon;
