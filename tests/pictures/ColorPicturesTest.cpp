@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "pictures/JpegChecks.h"
 #include "pictures/Palette.h"
 #include "pictures/PictureSurface.h"
 #include "pictures/PictureWriters.h"
@@ -559,14 +560,8 @@ TEST(ColorPictureFiles, JpegIsBaselineColourQualityNinety) {
       EncodeColorPicture(ColourDrawing(), PictureType::Jpeg, {});
   ASSERT_TRUE(encoded) << encoded.Error();
   const std::string& jpg = encoded.value();
-  const std::size_t sof0 = jpg.find("\xFF\xC0");
-  ASSERT_NE(sof0, std::string::npos);
-  EXPECT_EQ(jpg.find("\xFF\xC2"), std::string::npos);
-  EXPECT_EQ(static_cast<unsigned char>(jpg[sof0 + 9]), 3);
-  // Quality 90 scales the standard luminance table's first entry, 16, to 3.
-  const std::size_t dqt = jpg.find("\xFF\xDB");
-  ASSERT_NE(dqt, std::string::npos);
-  EXPECT_EQ(static_cast<unsigned char>(jpg[dqt + 5]), 3);
+  test::ExpectBaselineColourQuality90(jpg);
+  if (HasFatalFailure()) return;
 }
 
 TEST(ColorPictureFiles, WhatCannotBeEncodedIsRefusedWithAReason) {

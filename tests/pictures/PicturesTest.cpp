@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "pictures/JpegChecks.h"
 #include "pictures/PictureSurface.h"
 #include "pictures/PictureWriters.h"
 #include "support/Pixels.h"
@@ -534,15 +535,8 @@ TEST(PictureFiles, JpegIsBaselineColourQualityNinety) {
   ASSERT_TRUE(encoded) << encoded.Error();
   const std::string& jpg = encoded.value();
   ASSERT_FALSE(jpg.empty());
-  // Baseline: a SOF0 frame with three components; no progressive SOF2.
-  const std::size_t sof0 = jpg.find("\xFF\xC0");
-  ASSERT_NE(sof0, std::string::npos);
-  EXPECT_EQ(jpg.find("\xFF\xC2"), std::string::npos);
-  EXPECT_EQ(static_cast<unsigned char>(jpg[sof0 + 9]), 3);
-  // Quality 90 scales the standard luminance table's first entry, 16, to 3.
-  const std::size_t dqt = jpg.find("\xFF\xDB");
-  ASSERT_NE(dqt, std::string::npos);
-  EXPECT_EQ(static_cast<unsigned char>(jpg[dqt + 5]), 3);
+  test::ExpectBaselineColourQuality90(jpg);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(progress.back(), 100);
   QImage back;
   ASSERT_TRUE(back.loadFromData(QByteArray::fromStdString(jpg), "JPG"));
