@@ -35,6 +35,8 @@ int Expand(const std::vector<std::string>& args, const Io& io) {
 
   const std::string_view s = engine.ExpandedString();
   if (r.stats) {
+    // The counts come with the expansion: the ten million characters are not read again.
+    const TSymbolCounts counts = engine.SymbolCounts();
     io.out << "name: " << io.Out(engine.LSystemName()) << "\n"
            << "directions: " << engine.NrOfDirections() << "\n"
            << "iterations: " << chosen.iterations << "\n"
@@ -42,8 +44,7 @@ int Expand(const std::vector<std::string>& args, const Io& io) {
            << "overflowed: " << (engine.Overflowed() ? "yes" : "no") << "\n"
            << "F: "
            // FractInt's lines are read in lower case: its "F" is "f".
-           << CountOf(s, 'F') + (engine.Dialect() == TDialect::FractInt ? CountOf(s, 'f') : 0)
-           << "\n";
+           << counts['F'] + (engine.Dialect() == TDialect::FractInt ? counts['f'] : 0) << "\n";
   } else if (io.outIsTerminal) {
     io.out << io.Out(s) << '\n';
   } else {

@@ -48,6 +48,20 @@ std::string_view PrepareLine(std::string_view line) {
 
 bool Contains(std::string_view s, char c) { return s.find(c) != std::string_view::npos; }
 
+// How often each byte occurs in s. Four tables in turn, so that a run of one character
+// does not wait on its own last increment.
+TSymbolCounts CountSymbols(std::string_view s) {
+  std::array<std::array<std::uint64_t, 256>, 4> part{};
+  std::size_t i = 0;
+  for (; i + 4 <= s.size(); i += 4)
+    for (std::size_t k = 0; k < 4; ++k) ++part[k][static_cast<unsigned char>(s[i + k])];
+  for (; i < s.size(); ++i) ++part[0][static_cast<unsigned char>(s[i])];
+  TSymbolCounts counts{};
+  for (std::size_t c = 0; c < 256; ++c)
+    counts[c] = part[0][c] + part[1][c] + part[2][c] + part[3][c];
+  return counts;
+}
+
 // The value part of a "Dirs"/"Angle"/"Axiom" declaration after its keyword: "=" may
 // stand right after the keyword only. Returns the error code, or NoError with the value.
 TLSystemErrorCode DeclarationValue(std::string_view rest, TLSystemErrorCode syntaxError,
@@ -221,11 +235,14 @@ void TLSystem::Expand() {
   FOverflowed = false;
   FOutOfMemory = false;
   FCurrentIteration = 0;
+  FCountsKnown = false;
   try {
     // A result that a turtle window still draws from stays with it; this run writes into
     // memory of its own.
     if (!FExpansion || FExpansion.use_count() > 1) FExpansion = std::make_shared<TCharBuffer>();
     FExpansion->Assign(FAxiom);
+    FCounts = CountSymbols(FExpansion->View());
+    FCountsKnown = true;
     if (Compile()) {
       // Only rules for the characters of a command's number ("@iq1.5") could rewrite it; the
       // quick expansion serves every other string.
@@ -236,10 +253,12 @@ void TLSystem::Expand() {
         if (AbortAsked()) break;
         // The two buffers take turns: the one read last time is written this time, and
         // keeps its memory when it is large enough.
-        if (keepNumbers)
+        if (keepNumbers) {
           ExpandOnceKeepingNumbers(FExpansion->View(), FSpare);
-        else
+          FCountsKnown = false;
+        } else {
           ExpandOnce(FExpansion->View(), FSpare);
+        }
         FExpansion->swap(FSpare);
         // A cancel leaves the iteration it arrived in as the current one.
         if (AbortAsked()) break;
@@ -254,8 +273,13 @@ void TLSystem::Expand() {
     FOutOfMemory = true;
     FExpansion.reset();
   }
+  if (FOutOfMemory) FCountsKnown = false;
   // The string before the last is no longer wanted.
   FSpare.Release();
+}
+
+TSymbolCounts TLSystem::SymbolCounts() const {
+  return FCountsKnown ? FCounts : CountSymbols(ExpandedString());
 }
 
 std::int32_t TLSystem::GetProgress() const {
@@ -312,10 +336,23 @@ class SuccessorTable {
   const Entry& operator[](char c) const { return FEntries[static_cast<unsigned char>(c)]; }
   std::size_t Longest() const { return FLongest; }
 
-  std::uint64_t ExpandedLength(std::string_view s) const {
+  // The length of a string of these counts once rewritten.
+  std::uint64_t ExpandedLength(const TSymbolCounts& counts) const {
     std::uint64_t total = 0;
-    for (char c : s) total += (*this)[c].length;
+    for (std::size_t c = 0; c < 256; ++c) total += counts[c] * FEntries[c].length;
     return total;
+  }
+  // The counts of a string of these counts once rewritten: every character of a successor
+  // occurs once for each occurrence of its predecessor.
+  TSymbolCounts Rewritten(const TSymbolCounts& counts) const {
+    TSymbolCounts next{};
+    for (std::size_t c = 0; c < 256; ++c) {
+      if (counts[c] == 0) continue;
+      const Entry& e = FEntries[c];
+      for (std::size_t k = 0; k < e.length; ++k)
+        next[static_cast<unsigned char>(e.text[k])] += counts[c];
+    }
+    return next;
   }
 
  private:
@@ -336,22 +373,17 @@ void TLSystem::ExpandOnce(std::string_view s, TCharBuffer& r) {
   if (n == 0 || AbortAsked()) {
     r.Reserve(SuccessorTable::kPad);
     // Each character first looks at the cancel flag: nothing is rewritten after a cancel.
-    if (n != 0) system::Checkpoint();
+    if (n != 0) {
+      system::Checkpoint();
+      FCountsKnown = false;
+    }
     return;
   }
 
   const SuccessorTable table(FPredecessors, FSuccessors, FDialect == TDialect::FractInt);
   const std::size_t limit = FMaxExpansion > 0 ? static_cast<std::size_t>(FMaxExpansion) : 0;
-  // The length to reserve, measured a slice at a time: a cancel need not wait for the whole
-  // string to be read.
-  std::uint64_t expanded = 0;
-  for (std::size_t at = 0; at < n && expanded < limit; at += kScanSlice) {
-    if (AbortAsked()) {
-      r.Reserve(SuccessorTable::kPad);
-      return;
-    }
-    expanded += table.ExpandedLength(s.substr(at, kScanSlice));
-  }
+  // The length to reserve follows from the counts; the string need not be read for it.
+  const std::uint64_t expanded = table.ExpandedLength(FCounts);
   const std::size_t capacity = static_cast<std::size_t>(std::min<std::uint64_t>(expanded, limit));
   // One reservation, never initialised: the pages of a long string are first touched by
   // the copy itself, a chunk at a time between two checkpoints, never all at once (on some
@@ -399,6 +431,21 @@ void TLSystem::ExpandOnce(std::string_view s, TCharBuffer& r) {
   }
 
   r.SetSize(length);
+  if (i < n && FAborted) {
+    FCountsKnown = false;
+    return;
+  }
+  // A string cut at the limit is the rewrite of the beginning of s that was read: count that
+  // beginning, or what was left of s when that is shorter.
+  if (i < n) {
+    if (i <= n - i) {
+      FCounts = CountSymbols(s.substr(0, i));
+    } else {
+      const TSymbolCounts rest = CountSymbols(s.substr(i));
+      for (std::size_t c = 0; c < 256; ++c) FCounts[c] -= rest[c];
+    }
+  }
+  FCounts = table.Rewritten(FCounts);
 }
 
 namespace {

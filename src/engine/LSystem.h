@@ -1,6 +1,7 @@
 #pragma once
 // TLSystem: the source text of one L-system, its compiler and its expansion.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -36,6 +37,9 @@ enum class TLSystemErrorCode : std::int32_t {
   SyntaxError = 16,           // a line that is no declaration, rule or continuation
   UnexpectedCloseBrace = 17,  // the axiom holds "}"
 };
+
+// How often each byte value occurs in a string.
+using TSymbolCounts = std::array<std::uint64_t, 256>;
 
 class TLSystem {
  public:
@@ -95,6 +99,12 @@ class TLSystem {
   // memory of its own): a turtle window draws from it without a copy. Null before the
   // first Expand and after one that ran out of memory.
   std::shared_ptr<const TCharBuffer> SharedExpandedString() const { return FExpansion; }
+  // How often each character occurs in ExpandedString(). The expansion carries the counts
+  // from one iteration to the next (a rule's successor adds its characters once for every
+  // occurrence of its predecessor), so that they cost nothing like a pass over ten million
+  // characters; only a string it could not follow (a cancel, FractInt numbers kept as they
+  // stand) is counted here.
+  TSymbolCounts SymbolCounts() const;
 
   // Rewrites the axiom NumberOfIterations times into ExpandedString. Reaches a checkpoint
   // once per character (system/Checkpoint.h), where Abort() from another thread (or from a
@@ -112,7 +122,8 @@ class TLSystem {
 
  private:
   // One parallel rewrite of s by the rules into r; stops early on Abort or at MaxExpansion
-  // and then leaves the rewritten beginning of s in r.
+  // and then leaves the rewritten beginning of s in r. FCounts are the counts of s before,
+  // and those of r after (unless a cancel leaves them unknown).
   void ExpandOnce(std::string_view s, TCharBuffer& r);
   // Whether the expansion is to stop: Abort() or the caller's flag.
   bool AbortAsked() {
@@ -150,6 +161,9 @@ class TLSystem {
   std::shared_ptr<TCharBuffer> FExpansion;
   // The other buffer of an expansion: each iteration reads one and writes the other.
   TCharBuffer FSpare;
+  // The character counts of FExpansion, while FCountsKnown.
+  TSymbolCounts FCounts{};
+  bool FCountsKnown = false;
 };
 
 }  // namespace ramiflor

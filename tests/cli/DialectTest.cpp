@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -71,6 +72,46 @@ TEST_F(DialectTest, ExpandJoinsRulesAndFindsNamesWithoutCase) {
   // FractInt's "F" is "f".
   const auto stats = test::RunCli({"expand", l, "--index", "0", "--stats"});
   EXPECT_NE(stats.out.find("F: 1\n"), std::string::npos) << stats.out;
+}
+
+// expand --stats works its figures out from the counts the expansion carries; counting the
+// string that plain expand prints must give the same, on every L-system of real documents, in
+// the dialect of each, with iterations that run into the limit and numbers FractInt keeps.
+TEST(ExpandStats, AgreeWithTheExpandedStringOnEveryRealDocument) {
+  std::vector<fs::path> files{fs::path(RAMIFLOR_EXAMPLES_DIR) / "classics.lin",
+                              fs::path(RAMIFLOR_EXAMPLES_DIR) / "classics.l"};
+  for (const char* folder : {"fractint", "lparser"})
+    for (const auto& entry : fs::directory_iterator(fs::path(RAMIFLOR_TEST_DATA_DIR) / folder))
+      if (entry.path().extension() != ".tsv") files.push_back(entry.path());
+  std::size_t compared = 0, cut = 0;
+  // Compares block k of the file; false when the file has no block k.
+  const auto compare = [&](const fs::path& file, int k, const char* iterations) {
+    std::vector<std::string> args{"expand",          file.string(),  "--index",
+                                  std::to_string(k), "--iterations", iterations,
+                                  "--max-expansion", "60000"};
+    const auto plain = test::RunCli(args);
+    args.push_back("--stats");
+    const auto stats = test::RunCli(args);
+    SCOPED_TRACE(file.filename().string() + " --index " + args[3] + " --iterations " + iterations);
+    EXPECT_EQ(stats.status, plain.status) << stats.err;
+    if (plain.status != 0) return plain.status != 2;  // 1: a block that does not compile
+    const std::string s = plain.out.substr(0, plain.out.size() - 1);  // without its "\n"
+    const bool fractInt = file.extension() == ".l";
+    const auto f =
+        std::count(s.begin(), s.end(), 'F') + (fractInt ? std::count(s.begin(), s.end(), 'f') : 0);
+    EXPECT_NE(stats.out.find("\nlength: " + std::to_string(s.size()) + "\n"), std::string::npos)
+        << stats.out;
+    EXPECT_NE(stats.out.find("\nF: " + std::to_string(f) + "\n"), std::string::npos) << stats.out;
+    ++compared;
+    cut += stats.out.find("overflowed: yes") != std::string::npos;
+    return true;
+  };
+  for (const fs::path& file : files)
+    for (int k = 0; compare(file, k, "1") && compare(file, k, "7"); ++k) {
+    }
+  // horizons.l alone holds 555 L-systems; many run into the limit at 7 iterations.
+  EXPECT_GT(compared, 1500u);
+  EXPECT_GT(cut, 300u);
 }
 
 TEST_F(DialectTest, CheckNamesRulesLeftOutBeforeTheVerdict) {

@@ -137,6 +137,8 @@ TEST(Expand, CancelDuringAnIterationKeepsItsRewrittenBeginning) {
   EXPECT_EQ(progressSeen, 40);
   // Iteration 2 reads "FGFGFGFG": only its first two characters were rewritten.
   EXPECT_EQ(e.ExpandedString(), "FGG");
+  EXPECT_EQ(e.SymbolCounts()['F'], 1u);
+  EXPECT_EQ(e.SymbolCounts()['G'], 2u);
 
   // The next Expand clears the request and runs to the end.
   checkpoints.reset();
@@ -230,6 +232,13 @@ std::string PlainRewrite(const std::string& axiom,
   return s;
 }
 
+// How often each byte occurs in s, one byte at a time.
+TSymbolCounts CountEach(std::string_view s) {
+  TSymbolCounts counts{};
+  for (const char c : s) ++counts[static_cast<unsigned char>(c)];
+  return counts;
+}
+
 TEST(Expand, BatchedRewriteAgreesWithAPlainRewrite) {
   constexpr int kCases = 10000;
   std::mt19937 rng(7411);
@@ -275,6 +284,8 @@ TEST(Expand, BatchedRewriteAgreesWithAPlainRewrite) {
     bool overflowed = false;
     const std::string expected = PlainRewrite(axiom, rules, iterations, limit, overflowed);
     ASSERT_EQ(e.ExpandedString(), expected);
+    // The counts the expansion carried along, never read from the string.
+    ASSERT_EQ(e.SymbolCounts(), CountEach(expected));
     ASSERT_EQ(e.Overflowed(), overflowed);
     ASSERT_FALSE(e.Aborted());
     ASSERT_FALSE(e.OutOfMemory());
