@@ -1,6 +1,5 @@
 #include "system/TextUtils.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -103,7 +102,9 @@ std::size_t CountOf(std::string_view s, char c) {
     const std::uint64_t v = word ^ pattern;  // a zero byte where c stands
     // The high bit of every byte that is zero, and of no other byte.
     const std::uint64_t zero = ~(((v & kLow7) + kLow7) | v | kLow7);
-    n += static_cast<std::size_t>(std::popcount(zero));
+    // Eight flags of one bit each, added up by one multiplication into the top byte:
+    // std::popcount is a library call on processors without its own instruction.
+    n += static_cast<std::size_t>(((zero >> 7) * 0x0101010101010101ull) >> 56);
   }
   for (; i < s.size(); ++i) n += s[i] == c;
   return n;
