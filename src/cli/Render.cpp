@@ -1,16 +1,22 @@
 // ramiflor-cli render: one L-system drawn into a picture file, or all of a document's into a
 // folder.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -342,6 +348,80 @@ int RenderOne(TRunJob& job, const StringList& block, TDialect dialect, int itera
   return kUsage;
 }
 
+// The most L-systems render --all draws at once.
+constexpr std::size_t kMostJobs = 256;
+
+// What became of one L-system of render --all: kOk, or the exit status of its fault and why.
+struct Outcome {
+  int status = kOk;
+  std::string why;
+};
+
+// Threads that draw the L-systems of render --all side by side, each with a run job and a
+// surface of its own, taking the next L-system not yet begun; Take hands the outcomes over in
+// document order. The drawings share nothing but the picture format, so each file comes out
+// as it would from one processor.
+class TBatchWorkers {
+ public:
+  using Draw = std::function<Outcome(std::size_t, TRunJob&, PictureSurface&)>;
+
+  // No threads for one job: the caller draws itself.
+  TBatchWorkers(std::size_t jobs, std::size_t total, Draw draw)
+      : FDraw(std::move(draw)), FTotal(total), FOutcomes(total) {
+    for (std::size_t w = 0; jobs > 1 && w < jobs; ++w) {
+      try {
+        FThreads.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        break;  // as many as the system gives; the work is the same
+      }
+    }
+  }
+  ~TBatchWorkers() {
+    FNext = FTotal;  // what is not begun yet stays undone
+    for (std::thread& t : FThreads) t.join();
+  }
+  TBatchWorkers(const TBatchWorkers&) = delete;
+  TBatchWorkers& operator=(const TBatchWorkers&) = delete;
+
+  bool Running() const { return !FThreads.empty(); }
+
+  // The outcome of L-system k, once it is drawn.
+  Outcome Take(std::size_t k) {
+    std::unique_lock<std::mutex> hold(FLock);
+    FDone.wait(hold, [&] { return FOutcomes[k].has_value(); });
+    Outcome outcome = std::move(*FOutcomes[k]);
+    FOutcomes[k].reset();
+    return outcome;
+  }
+
+ private:
+  void Work() {
+    TRunJob job;
+    PictureSurface surface;
+    for (std::size_t k; (k = FNext++) < FTotal;) {
+      Outcome outcome;
+      try {
+        outcome = FDraw(k, job, surface);
+      } catch (const std::bad_alloc&) {
+        outcome = {kUsage, "not enough memory"};
+      }
+      {
+        const std::lock_guard<std::mutex> hold(FLock);
+        FOutcomes[k] = std::move(outcome);
+      }
+      FDone.notify_all();
+    }
+  }
+
+  Draw FDraw;
+  std::size_t FTotal;
+  std::atomic<std::size_t> FNext{0};
+  std::mutex FLock;
+  std::condition_variable FDone;
+  std::vector<std::optional<Outcome>> FOutcomes;
+  std::vector<std::thread> FThreads;
+};
+
 int RenderAll(const RunRequest& r, const Io& io) {
   PictureFormat format;
   const std::string formatName = r.format.value_or("png");
@@ -366,6 +446,17 @@ int RenderAll(const RunRequest& r, const Io& io) {
   if (const int status = ReadColors(r, io, format); status != kOk) return status;
   std::optional<std::int32_t> iterations;
   if (const int status = ReadIterations(r, "render", io, iterations); status != kOk) return status;
+  std::size_t jobs = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostJobs);
+  if (r.jobs) {
+    const auto given = ReadInteger(*r.jobs);
+    if (!given || *given < 1 || static_cast<std::size_t>(*given) > kMostJobs ||
+        r.jobs->find_first_not_of("0123456789") != std::string::npos) {
+      io.err << "ramiflor-cli render: --jobs must be a whole number from 1 to " << kMostJobs
+             << ", not \"" << io.Err(*r.jobs) << "\"\n";
+      return kUsage;
+    }
+    jobs = static_cast<std::size_t>(*given);
+  }
 
   const std::string& folder = *r.output;
   std::error_code code;
@@ -383,7 +474,20 @@ int RenderAll(const RunRequest& r, const Io& io) {
 
   const std::vector<std::string> files = BatchFileNames(doc->names);
   const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+  const std::string document = *r.file != "-" ? *r.file : std::string();
   const std::size_t total = doc->blocks.size();
+  std::vector<int> counts(total);
+  for (std::size_t k = 0; k < total; ++k)
+    counts[k] = iterations ? *iterations : ReadDirectives(doc->blocks[k]).Iterations.value_or(1);
+  const auto target = [&](std::size_t k) { return prefix + files[k] + extension; };
+  const auto draw = [&](std::size_t k, TRunJob& job, PictureSurface& surface) {
+    Outcome outcome;
+    outcome.status = RenderOne(job, doc->blocks[k], doc->dialect, counts[k], format, surface,
+                               document, target(k), outcome.why);
+    return outcome;
+  };
+  TBatchWorkers workers(std::min<std::size_t>(jobs, total), total, draw);
+
   std::size_t shownProgress = 0;
   const auto clearProgress = [&] {
     if (shownProgress == 0) return;
@@ -400,18 +504,15 @@ int RenderAll(const RunRequest& r, const Io& io) {
       io.err << '\r' << line << std::flush;
       shownProgress = line.size();
     }
-    const std::string target = prefix + files[k] + extension;
-    const int n = iterations ? *iterations : ReadDirectives(doc->blocks[k]).Iterations.value_or(1);
-    std::string why;
-    const int result = RenderOne(job, doc->blocks[k], doc->dialect, n, format, surface,
-                                 *r.file != "-" ? *r.file : std::string(), target, why);
+    // In document order, whichever worker finished first; without workers, drawn here.
+    Outcome outcome = workers.Running() ? workers.Take(k) : draw(k, job, surface);
     clearProgress();
-    if (result == kOk) {
-      io.out << io.Out(target) << '\n';
+    if (outcome.status == kOk) {
+      io.out << io.Out(target(k)) << '\n';
     } else {
-      std::replace(why.begin(), why.end(), '\n', ' ');
-      io.out << io.Out(doc->names[k] + ": " + why) << '\n';
-      status = std::max(status, result);
+      std::replace(outcome.why.begin(), outcome.why.end(), '\n', ' ');
+      io.out << io.Out(doc->names[k] + ": " + outcome.why) << '\n';
+      status = std::max(status, outcome.status);
     }
     if (io.errIsTerminal) io.out << std::flush;
   }

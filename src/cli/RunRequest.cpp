@@ -104,6 +104,8 @@ int ParseRunRequest(const std::vector<std::string>& args, bool render, RunReques
       slot = &r.dialect;
     else if (a == "--colors" && render)
       slot = &r.colors;
+    else if (a == "--jobs" && render)
+      slot = &r.jobs;
     else if (a.size() > 1 && a[0] == '-')
       return usage("unknown option " + a);
     else if (!r.file) {
@@ -124,6 +126,7 @@ int ParseRunRequest(const std::vector<std::string>& args, bool render, RunReques
     return kOk;
   }
   if (r.format) return usage("--format goes with --all; otherwise OUT's extension tells");
+  if (r.jobs) return usage("--jobs goes with --all: one L-system is drawn by one processor");
   if (r.name.has_value() == r.index.has_value())
     return usage("give exactly one of --lsystem NAME and --index K");
   if (render && !r.output) return usage("expected -o OUT");

@@ -16,7 +16,7 @@ namespace ramiflor::cli {
 // What expand and render share: the document, the L-system in it and the iterations.
 struct RunRequest {
   std::optional<std::string> file, name, index, iterations, maxExpansion, size, output, format,
-      zoom, center, dialect, colors;
+      zoom, center, dialect, colors, jobs;
   bool stats = false;
   bool all = false;
 };

@@ -141,12 +141,13 @@ TResult<std::string> ReadFileBytes(const std::string& path, std::uint64_t limit)
 namespace {
 
 // The temporary files being written, for a signal that ends the program in the middle of a
-// save: fixed slots, so that the handler needs nothing but unlink.
+// save: fixed slots, so that the handler needs nothing but unlink; one for each of the most
+// pictures ramiflor-cli render --all writes at once.
 struct TemporarySlot {
   std::atomic<bool> used{false};
   char name[4096] = {};
 };
-TemporarySlot gTemporaries[8];
+TemporarySlot gTemporaries[256];
 
 extern "C" void RemoveTemporariesAndEnd(int signal) {
   for (TemporarySlot& slot : gTemporaries)

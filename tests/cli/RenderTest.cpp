@@ -275,6 +275,51 @@ TEST_F(RenderTest, AllOfGoodLSystemsSucceedsInEachFormat) {
   EXPECT_FALSE(same(Out("good-png/Koch.png"), Out("three/Koch.png")));
 }
 
+// Drawn side by side, the L-systems give the files and lines of one processor: the heavy one
+// first makes the others finish before it, and its line still comes first.
+TEST_F(RenderTest, AllOnSeveralProcessorsWritesWhatOneWrites) {
+  std::ofstream(Out("many.lin")) << "Heavy {\n Dirs 6\n Axiom F\n F=F+F--F+F\n #Iterations 9\n}\n"
+                                    "Broken {\n Dirs 4\n Axiom F]F\n}\n"
+                                    "Plant {\n Dirs 16\n Axiom X\n X=F[+X][-X]FX\n F=FF\n"
+                                    " #Iterations 6\n}\n"
+                                    "Line {\n Dirs 4\n Axiom FFF\n}\n"
+                                    "line {\n Dirs 4\n Axiom F-F\n}\n"
+                                    "Bad {\n Dirs 4\n}\n"
+                                    "Dragon {\n Dirs 4\n Axiom FX\n X=X+YF+\n Y=-FX-Y\n"
+                                    " #Iterations 10\n}\n";
+  const std::vector<std::string> names = {"Heavy.png",  "", "Plant.png", "Line.png",
+                                          "line-2.png", "", "Dragon.png"};
+  const auto run = [&](const std::string& folder, const char* jobs) {
+    const auto r = Render({Out("many.lin"), "--all", "-o", Out(folder), "--size", "160x120",
+                           "--colors", "vga", "--jobs", jobs});
+    EXPECT_EQ(r.status, 1) << jobs;
+    std::vector<std::string> lines = Lines(r.out);
+    for (std::string& line : lines)
+      if (line.rfind(Out(folder) + "/", 0) == 0) line.erase(0, Out(folder).size() + 1);
+    return lines;
+  };
+  const std::vector<std::string> expected = {
+      "Heavy.png",  "Broken: Turtle stack error",
+      "Plant.png",  "Line.png",
+      "line-2.png", "Bad: Error in line number 3 : Missing \"Axiom\"",
+      "Dragon.png"};
+  EXPECT_EQ(run("one", "1"), expected);
+  for (const char* jobs : {"2", "7", "256"}) {
+    const std::string folder = std::string("jobs-") + jobs;
+    EXPECT_EQ(run(folder, jobs), expected) << jobs;
+    for (const std::string& name : names) {
+      if (name.empty()) continue;
+      std::ifstream a(Out("one/" + name), std::ios::binary),
+          b(Out(folder + "/" + name), std::ios::binary);
+      const std::string one{std::istreambuf_iterator<char>(a), {}};
+      EXPECT_GT(one.size(), 0u) << name;
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(b), {}), one) << jobs << " " << name;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(Out(folder)), fs::directory_iterator()), 5)
+        << jobs;
+  }
+}
+
 TEST_F(RenderTest, AllShowsProgressOnlyOnATerminal) {
   const auto r = Render({doc_, "--all", "-o", Out("p"), "--size", "40x30"}, {false, true});
   EXPECT_EQ(r.status, 1);
@@ -302,6 +347,13 @@ TEST_F(RenderTest, AllUsageAndFileErrors) {
       {{doc_, "--all", "-o", Out("d"), "--size", "0x9"}, "at least 1 pixel"},
       {{doc_, "--all", "-o", Out("plain-file")}, "cannot make the folder"},
       {{Out("missing.lin"), "--all", "-o", Out("d")}, "cannot read"},
+      {{doc_, "--all", "-o", Out("d"), "--jobs", "0"},
+       "--jobs must be a whole number from 1 to 256"},
+      {{doc_, "--all", "-o", Out("d"), "--jobs", "257"}, "--jobs must be a whole number"},
+      {{doc_, "--all", "-o", Out("d"), "--jobs", "+2"}, "--jobs must be a whole number"},
+      {{doc_, "--all", "-o", Out("d"), "--jobs", "$2"}, "--jobs must be a whole number"},
+      {{doc_, "--all", "-o", Out("d"), "--jobs"}, "--jobs needs a value"},
+      {{doc_, "--index", "0", "-o", Out("x.png"), "--jobs", "2"}, "--jobs goes with --all"},
   };
   for (const auto& c : cases) {
     const auto r = Render(c.args);
