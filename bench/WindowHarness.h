@@ -8,11 +8,27 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/Dialogs.h"
 #include "settings/LSystemTypes.h"
 
 namespace ramiflor::bench {
+
+// The count of runs a harness is given, a whole number from 1 to 1000; anything else (another
+// tool's option, such as --benchmark_min_time=0.5) ends the harness with a usage message
+// rather than being read as some other count.
+inline int RunCount(const char* program, const std::string& text) {
+  if (!text.empty() && text.size() <= 4 &&
+      text.find_first_not_of("0123456789") == std::string::npos) {
+    const int n = std::atoi(text.c_str());
+    if (n >= 1 && n <= 1000) return n;
+  }
+  std::fprintf(stderr, "usage: %s [RUNS], RUNS a whole number from 1 to 1000, not \"%s\"\n",
+               program, text.c_str());
+  std::exit(2);
+}
 
 class WindowHarness {
  public:

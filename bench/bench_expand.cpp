@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "AllocationCounter.h"
 #include "PlainExpander.h"
+#include "ResidentMemory.h"
 #include "engine/LSystem.h"
 
 namespace {
@@ -34,36 +34,57 @@ StringList Source(const System& s) {
   return lines;
 }
 
-void BM_Expand(benchmark::State& state, const System& s) {
-  TLSystem e;
-  e.SetLSystemText(Source(s));
-  e.SetNumberOfIterations(static_cast<std::uint8_t>(s.iterations));
-  std::size_t length = 0;
-  std::size_t peak = 0;
-  for (auto _ : state) {
-    const std::size_t before = bench::CurrentBytes();
-    bench::ResetPeak();
-    e.Expand();
-    peak = std::max(peak, bench::PeakBytes() - before);
-    length = e.ExpandedString().size();
-    benchmark::DoNotOptimize(e.ExpandedString().data());
-  }
+// The peak resident memory of one run of `work` from fresh memory, above what was resident
+// before (its result included), or 0 where the system cannot tell.
+template <typename Work>
+std::size_t PeakOf(Work&& work) {
+  const std::size_t before = bench::ResidentBytes();
+  if (!bench::ResetPeakResident()) return 0;
+  work();
+  const std::size_t peak = bench::PeakResidentBytes();
+  return peak > before ? peak - before : 0;
+}
+
+void Report(benchmark::State& state, std::size_t length, std::size_t peak) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * length));
   state.counters["length"] = static_cast<double>(length);
   state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
   state.counters["peak_x_result"] = static_cast<double>(peak) / static_cast<double>(length);
 }
 
-void BM_PlainExpand(benchmark::State& state, const System& s) {
+void BM_Expand(benchmark::State& state, const System& s) {
+  // One expansion by an engine of its own, from fresh memory, for the peak.
+  const std::size_t peak = PeakOf([&] {
+    TLSystem fresh;
+    fresh.SetLSystemText(Source(s));
+    fresh.SetNumberOfIterations(static_cast<std::uint8_t>(s.iterations));
+    fresh.Expand();
+    benchmark::DoNotOptimize(fresh.ExpandedString().data());
+  });
+  TLSystem e;
+  e.SetLSystemText(Source(s));
+  e.SetNumberOfIterations(static_cast<std::uint8_t>(s.iterations));
   std::size_t length = 0;
   for (auto _ : state) {
-    const std::string r =
-        bench::PlainExpand(s.axiom, s.rules, s.iterations, TLSystem::DefaultMaxExpansion);
+    e.Expand();
+    length = e.ExpandedString().size();
+    benchmark::DoNotOptimize(e.ExpandedString().data());
+  }
+  Report(state, length, peak);
+}
+
+void BM_PlainExpand(benchmark::State& state, const System& s) {
+  const auto expand = [&] {
+    return bench::PlainExpand(s.axiom, s.rules, s.iterations, TLSystem::DefaultMaxExpansion);
+  };
+  const std::size_t peak = PeakOf([&] { benchmark::DoNotOptimize(expand().data()); });
+  std::size_t length = 0;
+  for (auto _ : state) {
+    const std::string r = expand();
     length = r.size();
     benchmark::DoNotOptimize(r.data());
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * length));
-  state.counters["length"] = static_cast<double>(length);
+  Report(state, length, peak);
 }
 
 const int kRegistered = [] {
@@ -79,6 +100,7 @@ const int kRegistered = [] {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ramiflor::bench::HeapBlocksFromTheSystem();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -3,11 +3,16 @@
 // QT_QPA_PLATFORM says else), for the Koch curve at 12 iterations (ten million characters).
 // The time is split at the events the user sees: the expansion's progress dialog, the
 // measuring pass's progress dialog, the turtle window's first show, the end of the drawing
-// and the last paint of the picture. Then the same work is timed alone in the same process
-// (expansion, measuring and drawing passes on the window's own turtle), and what the click
-// took beyond it is the waiting and handing over.
+// and the last paint of the picture. The work runs on worker threads: the processor time they
+// were given during the click (the process's less the window thread's) is the work of the
+// click itself, and what the click took beyond it is the waiting (for the processor, for the
+// event loop) and the handing over. Then the same work is timed alone in the same process,
+// each part the best of three (expansion, measuring and drawing passes on the window's own
+// turtle), to show how the work divides.
 //
 //   bench_click_to_picture [repetitions]
+#include <time.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -41,6 +46,7 @@ struct Times {
   double shown = -1;     // the turtle window is shown
   double drawn = -1;     // the drawing pass that finished the picture has ended
   double painted = -1;   // the last paint of the picture after the drawing
+  double work = 0;       // processor time of the worker threads during the click
   double expandAlone = 0, measureAlone = 0, drawAlone = 0;
   std::size_t length = 0;
 };
@@ -76,6 +82,28 @@ class Watcher : public QObject {
 
 double Ms(const QElapsedTimer& c) { return static_cast<double>(c.nsecsElapsed()) / 1e6; }
 
+// Processor time in ms of the clock named: the whole process's or the calling thread's.
+double CpuMs(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+// Processor time in ms of the process's threads other than the calling one.
+double WorkerMs() { return CpuMs(CLOCK_PROCESS_CPUTIME_ID) - CpuMs(CLOCK_THREAD_CPUTIME_ID); }
+
+// The best of three runs of `work`, in ms.
+template <typename Work>
+double BestOfThree(Work&& work) {
+  double best = 1e300;
+  for (int i = 0; i < 3; ++i) {
+    QElapsedTimer alone;
+    alone.start();
+    work();
+    best = std::min(best, Ms(alone));
+  }
+  return best;
+}
+
 Times RunOnce() {
   Times t;
   TStandaloneHost host;
@@ -93,7 +121,9 @@ Times RunOnce() {
   QEventLoop loop;
   QPointer<TTurtleForm> turtle;
 
+  double workersBefore = 0;
   QTimer::singleShot(0, &loop, [&] {
+    workersBefore = WorkerMs();
     clock.start();
     editor->btnRun->click();
     turtle =
@@ -114,23 +144,21 @@ Times RunOnce() {
   QTimer::singleShot(60000, &loop, &QEventLoop::quit);  // a safety net, never reached
   loop.exec();
   qApp->removeEventFilter(&watcher);
+  t.work = WorkerMs() - workersBefore;
+  // No paint after the end of the drawing: the window had shown the whole picture as it grew.
+  if (t.painted < 0) t.painted = t.drawn;
 
   if (turtle && turtle->Turtle()) {
     t.length = turtle->ExpandedString().size();
     // The same work alone, in this process: the expansion, and both passes on the
     // window's own turtle and surface.
-    QElapsedTimer alone;
-    alone.start();
-    editor->LSystemEngine().Expand();
-    t.expandAlone = Ms(alone);
-    alone.restart();
-    turtle->Turtle()->Measure();
-    t.measureAlone = Ms(alone);
-    alone.restart();
-    turtle->DrawPicture();  // on its worker: the window thread waits for its end
-    while (turtle && turtle->PassRunning())
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    t.drawAlone = Ms(alone);
+    t.expandAlone = BestOfThree([&] { editor->LSystemEngine().Expand(); });
+    t.measureAlone = BestOfThree([&] { turtle->Turtle()->Measure(); });
+    t.drawAlone = BestOfThree([&] {
+      turtle->DrawPicture();  // on its worker: the window thread waits for its end
+      while (turtle && turtle->PassRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    });
   }
   if (editor) {
     editor->ApproveClose();
@@ -144,28 +172,33 @@ Times RunOnce() {
 
 int main(int argc, char** argv) {
   bench::WindowHarness harness(argc, argv, "clicktopicture");
-  const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int repetitions = argc > 1 ? bench::RunCount(argv[0], argv[1]) : 5;
 
   std::printf("Koch curve, %d iterations, click on Run Turtle to the finished picture (ms)\n",
               kIterations);
-  std::printf("%9s %9s %9s %9s %9s %9s | %9s %9s %9s %9s\n", "expanded", "measured", "shown",
-              "drawn", "painted", "length", "expand", "measure", "draw", "waiting");
-  std::printf("%9s %9s %9s %9s %9s %9s | %9s %9s %9s %9s\n", "", "", "", "", "(felt)", "", "alone",
-              "alone", "alone", "+handover");
-  std::vector<double> felt, work;
+  std::printf("%9s %9s %9s %9s %9s %9s | %9s %9s | %9s %9s %9s\n", "expanded", "measured", "shown",
+              "drawn", "painted", "length", "work", "waiting", "expand", "measure", "draw");
+  std::printf("%9s %9s %9s %9s %9s %9s | %9s %9s | %9s %9s %9s\n", "", "", "", "", "(felt)", "",
+              "(workers)", "+handover", "alone", "alone", "alone");
+  std::vector<double> felt, work, handover;
   for (int i = 0; i < repetitions; ++i) {
     const Times t = RunOnce();
-    const double alone = t.expandAlone + t.measureAlone + t.drawAlone;
-    std::printf("%9.1f %9.1f %9.1f %9.1f %9.1f %9zu | %9.1f %9.1f %9.1f %9.1f\n", t.expanded,
-                t.measured, t.shown, t.drawn, t.painted, t.length, t.expandAlone, t.measureAlone,
-                t.drawAlone, t.painted - alone);
+    std::printf("%9.1f %9.1f %9.1f %9.1f %9.1f %9zu | %9.1f %9.1f | %9.1f %9.1f %9.1f\n",
+                t.expanded, t.measured, t.shown, t.drawn, t.painted, t.length, t.work,
+                t.painted - t.work, t.expandAlone, t.measureAlone, t.drawAlone);
     std::fflush(stdout);
     felt.push_back(t.painted);
-    work.push_back(alone);
+    work.push_back(t.work);
+    handover.push_back(t.painted - t.work);
   }
-  std::sort(felt.begin(), felt.end());
-  std::sort(work.begin(), work.end());
-  std::printf("click to picture: %.1f-%.1f ms (median %.1f); work alone %.1f-%.1f ms\n",
-              felt.front(), felt.back(), felt[felt.size() / 2], work.front(), work.back());
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf(
+      "click to picture: %.1f-%.1f ms (median %.1f); work on the workers median %.1f ms; "
+      "waiting + handover median %.1f ms\n",
+      *std::min_element(felt.begin(), felt.end()), *std::max_element(felt.begin(), felt.end()),
+      median(felt), median(work), median(handover));
   return 0;
 }

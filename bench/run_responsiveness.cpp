@@ -492,7 +492,7 @@ int main(int argc, char** argv) {
     if (std::string(argv[i]) == "--view")
       viewOnly = true;
     else
-      repetitions = std::max(1, std::atoi(argv[i]));
+      repetitions = bench::RunCount(argv[0], argv[i]);
   }
   if (!viewOnly) RunTable(repetitions);
   ViewTable(repetitions);
