@@ -37,7 +37,8 @@ install: build
 	    gtk-update-icon-cache -q -t $(PREFIX)/share/icons/hicolor; \
 	fi
 
-bench: deps
+bench:
+	@sh scripts/install-deps bench
 	@cmake -S . -B $(BUILD_DIR)-bench -DCMAKE_BUILD_TYPE=Release -DRAMIFLOR_BUILD_BENCH=ON \
 	  -DRAMIFLOR_BUILD_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD_DIR)-bench -j $(JOBS)
