@@ -240,14 +240,21 @@ void TLSystem::Expand() {
     // A result that a turtle window still draws from stays with it; this run writes into
     // memory of its own.
     if (!FExpansion || FExpansion.use_count() > 1) FExpansion = std::make_shared<TCharBuffer>();
-    FExpansion->Assign(FAxiom);
+    const bool compiled = Compile();
+    // Only rules for the characters of a command's number ("@iq1.5") could rewrite it; the
+    // quick expansion serves every other string.
+    const bool keepNumbers = FDialect == TDialect::FractInt &&
+                             FPredecessors.find_first_of("0123456789.iq") != std::string::npos;
+    // Each buffer is taken once, as long as the longest string it will hold: the iterations
+    // then write into memory that the ones before have touched already, instead of into new
+    // memory for each, whose pages the system would first have to find and clear.
+    const std::array<std::size_t, 2> rooms =
+        compiled && !keepNumbers ? BufferRooms() : std::array<std::size_t, 2>{};
+    FExpansion->Assign(FAxiom, rooms[0]);
+    if (rooms[1] > 0) FSpare.Reserve(rooms[1]);
     FCounts = CountSymbols(FExpansion->View());
     FCountsKnown = true;
-    if (Compile()) {
-      // Only rules for the characters of a command's number ("@iq1.5") could rewrite it; the
-      // quick expansion serves every other string.
-      const bool keepNumbers = FDialect == TDialect::FractInt &&
-                               FPredecessors.find_first_of("0123456789.iq") != std::string::npos;
+    if (compiled) {
       for (unsigned i = 1; i <= FNumberOfIterations; ++i) {
         FCurrentIteration = static_cast<std::uint8_t>(i);
         if (AbortAsked()) break;
@@ -362,6 +369,26 @@ class SuccessorTable {
 };
 
 }  // namespace
+
+std::array<std::size_t, 2> TLSystem::BufferRooms() const {
+  const SuccessorTable table(FPredecessors, FSuccessors, FDialect == TDialect::FractInt);
+  const std::size_t limit = FMaxExpansion > 0 ? static_cast<std::size_t>(FMaxExpansion) : 0;
+  // The expansion writes a successor with a move of kPad characters.
+  std::array<std::size_t, 2> rooms{FAxiom.size() + SuccessorTable::kPad, 0};
+  TSymbolCounts counts = CountSymbols(FAxiom);
+  for (unsigned i = 1; i <= FNumberOfIterations; ++i) {
+    const std::uint64_t length = table.ExpandedLength(counts);
+    // From the limit on, no string is longer than the limit.
+    if (length >= limit) {
+      for (unsigned j = i; j <= FNumberOfIterations && j < i + 2; ++j)
+        rooms[j % 2] = std::max(rooms[j % 2], limit + SuccessorTable::kPad);
+      break;
+    }
+    rooms[i % 2] = std::max(rooms[i % 2], static_cast<std::size_t>(length) + SuccessorTable::kPad);
+    counts = table.Rewritten(counts);
+  }
+  return rooms;
+}
 
 namespace {
 // Characters read between two looks at the cancel flag when a string is only measured.

@@ -125,6 +125,9 @@ class TLSystem {
   // and then leaves the rewritten beginning of s in r. FCounts are the counts of s before,
   // and those of r after (unless a cancel leaves them unknown).
   void ExpandOnce(std::string_view s, TCharBuffer& r);
+  // The room each of the two buffers needs for the longest string it will hold, worked out
+  // from the counts of the axiom (the buffer of the axiom first).
+  std::array<std::size_t, 2> BufferRooms() const;
   // Whether the expansion is to stop: Abort() or the caller's flag.
   bool AbortAsked() {
     if (FCancelFlag && FCancelFlag->load(std::memory_order_relaxed)) FAborted = true;
