@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 #include "system/Checkpoint.h"
 
@@ -248,10 +249,9 @@ void TLSystem::Expand() {
     // Each buffer is taken once, as long as the longest string it will hold: the iterations
     // then write into memory that the ones before have touched already, instead of into new
     // memory for each, whose pages the system would first have to find and clear.
-    const std::array<std::size_t, 2> rooms =
-        compiled && !keepNumbers ? BufferRooms() : std::array<std::size_t, 2>{};
-    FExpansion->Assign(FAxiom, rooms[0]);
-    if (rooms[1] > 0) FSpare.Reserve(rooms[1]);
+    const TPlan plan = compiled && !keepNumbers ? PlanExpansion() : TPlan{};
+    FExpansion->Assign(FAxiom, plan.rooms[0]);
+    if (plan.rooms[1] > 0) FSpare.Reserve(plan.rooms[1]);
     FCounts = CountSymbols(FExpansion->View());
     FCountsKnown = true;
     if (compiled) {
@@ -263,6 +263,10 @@ void TLSystem::Expand() {
         if (keepNumbers) {
           ExpandOnceKeepingNumbers(FExpansion->View(), FSpare);
           FCountsKnown = false;
+        } else if (plan.together > 0 && i + plan.together == FNumberOfIterations + 1u) {
+          ExpandTogether(FExpansion->View(), FSpare, plan.together);
+          FExpansion->swap(FSpare);
+          break;
         } else {
           ExpandOnce(FExpansion->View(), FSpare);
         }
@@ -370,24 +374,205 @@ class SuccessorTable {
 
 }  // namespace
 
-std::array<std::size_t, 2> TLSystem::BufferRooms() const {
+namespace {
+
+// The strings of every character after a number of rewrites, for the characters of one
+// string: ready for copying in moves of kPiece characters, each text followed by as many
+// readable ones.
+class BlockTable {
+ public:
+  static constexpr std::size_t kPiece = 32;
+
+  BlockTable(const SuccessorTable& table, unsigned rewrites, const TSymbolCounts& present) {
+    for (unsigned c = 0; c < 256; ++c) {
+      if (present[c] == 0) continue;
+      std::string block(1, static_cast<char>(c));
+      for (unsigned k = 0; k < rewrites; ++k) {
+        std::string next;
+        for (const char x : block) next.append(table[x].text, table[x].length);
+        block.swap(next);
+      }
+      FStart[c] = FStore.size();
+      FLength[c] = block.size();
+      FStore += block;
+      FStore.append(kPiece, '\0');
+    }
+  }
+
+  std::string_view Text(char c) const {
+    const auto u = static_cast<unsigned char>(c);
+    return std::string_view(FStore).substr(FStart[u], FLength[u]);
+  }
+  std::size_t Length(char c) const { return FLength[static_cast<unsigned char>(c)]; }
+  // Writes the block of c at out, which has kPiece characters of room beyond it: short ones
+  // in moves of fixed size, long ones by the library's copy, which uses the widest moves the
+  // processor has.
+  void Copy(char c, char* out) const {
+    const auto u = static_cast<unsigned char>(c);
+    const char* text = FStore.data() + FStart[u];
+    const std::size_t length = FLength[u];
+    if (length > 2 * kPiece) {
+      std::memcpy(out, text, length);
+      return;
+    }
+    std::memcpy(out, text, kPiece);
+    if (length > kPiece) std::memcpy(out + kPiece, text + kPiece, kPiece);
+  }
+
+ private:
+  std::string FStore;
+  std::array<std::size_t, 256> FStart{}, FLength{};
+};
+
+// The first `count` characters of s rewritten once, without checkpoints (a cancel's result,
+// worked out after the checkpoints have been passed).
+std::string RewriteBeginning(std::string_view s, const SuccessorTable& table, std::size_t count) {
+  std::string r;
+  for (const char c : s.substr(0, count)) r.append(table[c].text, table[c].length);
+  return r;
+}
+
+// The most characters the blocks of the iterations written at once may hold: they are read
+// for every character of the string they are made for.
+constexpr std::uint64_t kMostBlockCharacters = 32 * 1024;
+// The most iterations written at once.
+constexpr unsigned kMostTogether = 4;
+
+}  // namespace
+
+TLSystem::TPlan TLSystem::PlanExpansion() const {
   const SuccessorTable table(FPredecessors, FSuccessors, FDialect == TDialect::FractInt);
   const std::size_t limit = FMaxExpansion > 0 ? static_cast<std::size_t>(FMaxExpansion) : 0;
-  // The expansion writes a successor with a move of kPad characters.
-  std::array<std::size_t, 2> rooms{FAxiom.size() + SuccessorTable::kPad, 0};
-  TSymbolCounts counts = CountSymbols(FAxiom);
-  for (unsigned i = 1; i <= FNumberOfIterations; ++i) {
-    const std::uint64_t length = table.ExpandedLength(counts);
-    // From the limit on, no string is longer than the limit.
-    if (length >= limit) {
-      for (unsigned j = i; j <= FNumberOfIterations && j < i + 2; ++j)
-        rooms[j % 2] = std::max(rooms[j % 2], limit + SuccessorTable::kPad);
+  const unsigned n = FNumberOfIterations;
+  // The length and the counts of every string, while no iteration reaches the limit.
+  std::vector<std::uint64_t> lengths{FAxiom.size()};
+  std::vector<TSymbolCounts> counts{CountSymbols(FAxiom)};
+  for (unsigned i = 1; i <= n; ++i) {
+    lengths.push_back(table.ExpandedLength(counts.back()));
+    if (lengths.back() >= limit) break;
+    counts.push_back(table.Rewritten(counts.back()));
+  }
+  TPlan plan;
+  const bool cut = lengths.size() <= n || lengths.back() >= limit;
+  // The last iterations go together when none is cut and their blocks are few characters:
+  // as many of them as that allows.
+  for (unsigned together = std::min(n, kMostTogether); !cut && together >= 2; --together) {
+    const TSymbolCounts& present = counts[n - together];
+    // The length of every character's string after k rewrites, k = 1 .. together, and the
+    // characters of the blocks of all present characters at each k.
+    std::array<std::uint64_t, 256> after;
+    after.fill(1);
+    bool few = true;
+    for (unsigned k = 1; k <= together && few; ++k) {
+      std::array<std::uint64_t, 256> next{};
+      std::uint64_t characters = 0;
+      for (unsigned c = 0; c < 256; ++c) {
+        const auto& e = table[static_cast<char>(c)];
+        for (std::size_t x = 0; x < e.length; ++x)
+          next[c] = std::min(next[c] + after[static_cast<unsigned char>(e.text[x])],
+                             kMostBlockCharacters);
+        if (present[c] > 0) characters = std::min(characters + next[c], kMostBlockCharacters);
+      }
+      after = next;
+      few = characters < kMostBlockCharacters;
+    }
+    if (few) {
+      plan.together = together;
       break;
     }
-    rooms[i % 2] = std::max(rooms[i % 2], static_cast<std::size_t>(length) + SuccessorTable::kPad);
-    counts = table.Rewritten(counts);
   }
-  return rooms;
+  // The strings the buffers hold: the axiom's first, then in turns; the strings the
+  // iterations written together pass over are never held.
+  const unsigned held = plan.together > 0 ? n - plan.together : n;
+  for (unsigned i = 0; i <= held && i < lengths.size(); ++i)
+    plan.rooms[i % 2] = std::max<std::size_t>(
+        plan.rooms[i % 2], std::min<std::uint64_t>(lengths[i], std::max(limit, FAxiom.size())));
+  if (plan.together > 0) {
+    std::size_t& room = plan.rooms[(held + 1) % 2];
+    room = std::max<std::size_t>(room, lengths[n]);
+  } else if (cut) {
+    // From the limit on, no string is longer than the limit.
+    for (unsigned i = static_cast<unsigned>(lengths.size()) - 1; i <= n && i < lengths.size() + 1;
+         ++i)
+      plan.rooms[i % 2] = std::max(plan.rooms[i % 2], limit);
+  }
+  // The expansion writes with moves of fixed size beyond the string's end.
+  for (std::size_t& room : plan.rooms) room += std::max(SuccessorTable::kPad, BlockTable::kPiece);
+  return plan;
+}
+
+void TLSystem::ExpandTogether(std::string_view s, TCharBuffer& r, unsigned together) {
+  const SuccessorTable table(FPredecessors, FSuccessors, FDialect == TDialect::FractInt);
+  const unsigned first = FCurrentIteration;
+  // What a cancel leaves: the string after `whole` iterations, then the first `count`
+  // characters of it rewritten once more (all of them for count == npos).
+  const auto cancelled = [&](unsigned whole, std::size_t count) {
+    std::string t(s);
+    for (unsigned k = 0; k < whole; ++k) t = RewriteBeginning(t, table, std::string::npos);
+    if (count != std::string::npos) t = RewriteBeginning(t, table, count);
+    r.Assign(t, t.size() + SuccessorTable::kPad);
+    FCountsKnown = false;
+  };
+
+  // The iterations before the last: only their checkpoints, one for each character they
+  // would read, in order; their strings are written only when a cancel stops at one of them.
+  TSymbolCounts counts = FCounts;
+  for (unsigned k = 0; k + 1 < together; ++k) {
+    FCurrentIteration = static_cast<std::uint8_t>(first + k);
+    const std::uint64_t units = k == 0 ? s.size() : table.ExpandedLength(counts);
+    if (k > 0) counts = table.Rewritten(counts);
+    for (std::uint64_t u = 0; u < units;) {
+      const std::uint64_t chunk = std::min<std::uint64_t>(units - u, system::ChecksLeft() - 1);
+      system::SkipChecks(static_cast<std::uint32_t>(chunk));
+      u += chunk;
+      if (u == units) break;
+      system::Checkpoint();
+      if (AbortAsked()) return cancelled(k, static_cast<std::size_t>(u));
+      ++u;
+    }
+    // A cancel leaves the iteration it arrived in as the current one.
+    if (AbortAsked()) return cancelled(k + 1, std::string::npos);
+  }
+
+  // The last iteration: each character of s becomes its block, and counts for the characters
+  // of the string before the last that it stands for.
+  FCurrentIteration = static_cast<std::uint8_t>(first + together - 1);
+  const BlockTable before(table, together - 1, FCounts), blocks(table, together, FCounts);
+  TSymbolCounts last = FCounts;
+  for (unsigned k = 0; k < together; ++k) last = table.Rewritten(last);
+  std::uint64_t total = 0;
+  for (const std::uint64_t count : last) total += count;
+  r.Reserve(static_cast<std::size_t>(total) + BlockTable::kPiece);
+  char* const out = r.Data();
+  std::size_t length = 0;
+  for (std::size_t j = 0; j < s.size(); ++j) {
+    // The characters whose units all come before the next checkpoint.
+    const std::uint64_t budget = system::ChecksLeft() - 1;
+    std::uint64_t used = 0;
+    for (; j < s.size(); ++j) {
+      const std::size_t units = before.Length(s[j]);
+      if (units > budget - used) break;
+      used += units;
+      blocks.Copy(s[j], out + length);
+      length += blocks.Length(s[j]);
+    }
+    system::SkipChecks(static_cast<std::uint32_t>(used));
+    if (j == s.size()) break;
+    // A checkpoint falls among the units of s[j]: one at a time.
+    for (const char c : before.Text(s[j])) {
+      system::Checkpoint();
+      if (AbortAsked()) {
+        r.SetSize(length);
+        FCountsKnown = false;
+        return;
+      }
+      const auto& e = table[c];
+      std::memcpy(out + length, e.text, e.length);
+      length += e.length;
+    }
+  }
+  r.SetSize(length);
+  FCounts = last;
 }
 
 namespace {

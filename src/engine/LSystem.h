@@ -125,9 +125,19 @@ class TLSystem {
   // and then leaves the rewritten beginning of s in r. FCounts are the counts of s before,
   // and those of r after (unless a cancel leaves them unknown).
   void ExpandOnce(std::string_view s, TCharBuffer& r);
-  // The room each of the two buffers needs for the longest string it will hold, worked out
-  // from the counts of the axiom (the buffer of the axiom first).
-  std::array<std::size_t, 2> BufferRooms() const;
+  // How an expansion runs, worked out from the counts of the axiom before it starts: the room
+  // each of the two buffers needs for the longest string it will hold (the axiom's first),
+  // and how many of the last iterations are written at once (0: none).
+  struct TPlan {
+    std::array<std::size_t, 2> rooms{};
+    unsigned together = 0;
+  };
+  TPlan PlanExpansion() const;
+  // The last `together` iterations of an expansion at once, from s into r: every character of
+  // s becomes its string after all of them, so the strings in between are never written. The
+  // checkpoints, the current iteration and what a cancel leaves are those of one iteration
+  // after the other.
+  void ExpandTogether(std::string_view s, TCharBuffer& r, unsigned together);
   // Whether the expansion is to stop: Abort() or the caller's flag.
   bool AbortAsked() {
     if (FCancelFlag && FCancelFlag->load(std::memory_order_relaxed)) FAborted = true;

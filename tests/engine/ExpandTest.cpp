@@ -30,6 +30,13 @@ TLSystem Engine(const std::string& axiom, const StringList& rules, int iteration
   return e;
 }
 
+// How often each byte occurs in s, one byte at a time.
+TSymbolCounts CountEach(std::string_view s) {
+  TSymbolCounts counts{};
+  for (const char c : s) ++counts[static_cast<unsigned char>(c)];
+  return counts;
+}
+
 struct ExpandCase {
   const char* name;
   std::string axiom;
@@ -147,6 +154,79 @@ TEST(Expand, CancelDuringAnIterationKeepsItsRewrittenBeginning) {
   EXPECT_EQ(e.ExpandedString().size(), 4u * 6u);
 }
 
+// The last iterations of a long expansion are written together, but a cancel at any
+// checkpoint must leave what one iteration after the other leaves: the iteration it arrived
+// in, and that iteration's string rewritten up to the character whose checkpoint it was.
+TEST(Expand, ACancelAtAnyCheckpointLeavesWhatOneIterationAfterAnotherLeaves) {
+  struct Case {
+    std::string axiom;
+    std::vector<std::pair<char, std::string>> rules;
+    int iterations;
+  } cases[] = {
+      {"F", {{'F', "F+F--F+F"}}, 5},
+      {"FX", {{'X', "X+YF+"}, {'Y', "-FX-Y"}}, 6},
+      {"AB",
+       {{'A', "ABA"}, {'B', ""}},
+       4},  // B deletes itself: the units of A differ from its block
+      {"X", {{'X', "F[+X][-X]FX"}, {'F', "FF"}}, 4},
+  };
+  for (const Case& c : cases) {
+    StringList lines{"T {", "Dirs 4", "Axiom " + c.axiom};
+    std::array<std::optional<std::string>, 256> successor;
+    for (const auto& [p, text] : c.rules) {
+      lines.push_back(std::string(1, p) + "=" + text);
+      successor[static_cast<unsigned char>(p)] = text;
+    }
+    lines.push_back("}");
+    const auto rewrite = [&](const std::string& s, std::size_t count) {
+      std::string r;
+      for (std::size_t i = 0; i < count; ++i) {
+        const auto& rule = successor[static_cast<unsigned char>(s[i])];
+        r += rule ? *rule : std::string(1, s[i]);
+      }
+      return r;
+    };
+    // One checkpoint call per character read, iteration after iteration.
+    std::vector<std::string> strings{c.axiom};
+    for (int i = 1; i <= c.iterations; ++i)
+      strings.push_back(rewrite(strings.back(), strings.back().size()));
+    std::size_t calls = 0;
+    for (int i = 1; i <= c.iterations; ++i) calls += strings[i - 1].size();
+
+    for (const std::uint32_t period : {1u, 3u, 7u}) {
+      for (std::size_t cancelAt = period; cancelAt <= calls + period; cancelAt += period) {
+        SCOPED_TRACE(c.axiom + ", every " + std::to_string(period) + ", cancel at call " +
+                     std::to_string(cancelAt));
+        TLSystem e;
+        e.SetLSystemText(lines);
+        e.SetNumberOfIterations(static_cast<std::uint8_t>(c.iterations));
+        // Checkpoint number n is call number n * period.
+        test::ScopedCheckpoints checkpoints(
+            [&](int n) {
+              if (n * period == cancelAt) e.Abort();
+            },
+            period);
+        e.Expand();
+        // Where call number cancelAt falls: iteration i, character k of the string it reads.
+        std::size_t before = 0;
+        int i = 1;
+        while (i <= c.iterations && before + strings[i - 1].size() < cancelAt)
+          before += strings[i - 1].size(), ++i;
+        if (i > c.iterations) {
+          ASSERT_FALSE(e.Aborted());
+          ASSERT_EQ(e.ExpandedString(), strings.back());
+          continue;
+        }
+        const std::size_t k = cancelAt - before - 1;
+        ASSERT_TRUE(e.Aborted());
+        ASSERT_EQ(e.CurrentIteration(), i);
+        ASSERT_EQ(e.ExpandedString(), rewrite(strings[i - 1], k));
+        ASSERT_EQ(e.SymbolCounts(), CountEach(rewrite(strings[i - 1], k)));
+      }
+    }
+  }
+}
+
 // A cancel that comes from another thread before the expansion has begun must not be lost:
 // Abort() is cleared by the Expand it comes before, the caller's flag is not.
 TEST(Expand, TheCallersCancelFlagHoldsFromTheStartAbortDoesNot) {
@@ -230,13 +310,6 @@ std::string PlainRewrite(const std::string& axiom,
     s = next;
   }
   return s;
-}
-
-// How often each byte occurs in s, one byte at a time.
-TSymbolCounts CountEach(std::string_view s) {
-  TSymbolCounts counts{};
-  for (const char c : s) ++counts[static_cast<unsigned char>(c)];
-  return counts;
 }
 
 TEST(Expand, BatchedRewriteAgreesWithAPlainRewrite) {
