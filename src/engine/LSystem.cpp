@@ -436,7 +436,7 @@ std::string RewriteBeginning(std::string_view s, const SuccessorTable& table, st
 // for every character of the string they are made for.
 constexpr std::uint64_t kMostBlockCharacters = 32 * 1024;
 // The most iterations written at once.
-constexpr unsigned kMostTogether = 4;
+constexpr unsigned kMostTogether = 8;
 
 }  // namespace
 
@@ -558,18 +558,28 @@ void TLSystem::ExpandTogether(std::string_view s, TCharBuffer& r, unsigned toget
     }
     system::SkipChecks(static_cast<std::uint32_t>(used));
     if (j == s.size()) break;
-    // A checkpoint falls among the units of s[j]: one at a time.
-    for (const char c : before.Text(s[j])) {
+    // Checkpoints fall among the units of s[j]: its block is written once they are passed, or
+    // as far as its units before a cancel reach.
+    const std::string_view units = before.Text(s[j]);
+    for (std::size_t u = 0;;) {
+      const std::size_t chunk = std::min<std::size_t>(units.size() - u, system::ChecksLeft() - 1);
+      system::SkipChecks(static_cast<std::uint32_t>(chunk));
+      u += chunk;
+      if (u == units.size()) break;
       system::Checkpoint();
       if (AbortAsked()) {
+        for (const char c : units.substr(0, u)) {
+          std::memcpy(out + length, table[c].text, table[c].length);
+          length += table[c].length;
+        }
         r.SetSize(length);
         FCountsKnown = false;
         return;
       }
-      const auto& e = table[c];
-      std::memcpy(out + length, e.text, e.length);
-      length += e.length;
+      ++u;
     }
+    blocks.Copy(s[j], out + length);
+    length += blocks.Length(s[j]);
   }
   r.SetSize(length);
   FCounts = last;
