@@ -444,20 +444,24 @@ TLSystem::TPlan TLSystem::PlanExpansion() const {
   const SuccessorTable table(FPredecessors, FSuccessors, FDialect == TDialect::FractInt);
   const std::size_t limit = FMaxExpansion > 0 ? static_cast<std::size_t>(FMaxExpansion) : 0;
   const unsigned n = FNumberOfIterations;
-  // The length and the counts of every string, while no iteration reaches the limit.
+  // The length of every string, while no iteration reaches the limit.
+  const TSymbolCounts axiom = CountSymbols(FAxiom);
   std::vector<std::uint64_t> lengths{FAxiom.size()};
-  std::vector<TSymbolCounts> counts{CountSymbols(FAxiom)};
+  TSymbolCounts counts = axiom;
   for (unsigned i = 1; i <= n; ++i) {
-    lengths.push_back(table.ExpandedLength(counts.back()));
+    lengths.push_back(table.ExpandedLength(counts));
     if (lengths.back() >= limit) break;
-    counts.push_back(table.Rewritten(counts.back()));
+    counts = table.Rewritten(counts);
   }
   TPlan plan;
   const bool cut = lengths.size() <= n || lengths.back() >= limit;
   // The last iterations go together when none is cut and their blocks are few characters:
   // as many of them as that allows.
   for (unsigned together = std::min(n, kMostTogether); !cut && together >= 2; --together) {
-    const TSymbolCounts& present = counts[n - together];
+    // The counts of the string the iterations together start from (worked out again: cheaper
+    // than keeping them all).
+    TSymbolCounts present = axiom;
+    for (unsigned i = 0; i < n - together; ++i) present = table.Rewritten(present);
     // The length of every character's string after k rewrites, k = 1 .. together, and the
     // characters of the blocks of all present characters at each k.
     std::array<std::uint64_t, 256> after;
