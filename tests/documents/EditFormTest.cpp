@@ -129,7 +129,7 @@ TEST_F(EditFormTest, OpeningShowsTheFirstLSystemAndOnlyItsVerdict) {
   EXPECT_EQ(form_->lblNrLSystems->text(), "(3)");
   EXPECT_EQ(form_->LSystemList->currentIndex(), 0);
   EXPECT_EQ(form_->Editor->Lines(), (StringList{"; plants", "Koch {", "  Dirs 6", "  Axiom F",
-                                                "  F=F+F--F+F", "  #Iterations = 3", "}"}));
+                                                "  F=F+F--F+F", "  #Iterations = 3", "}", ""}));
   EXPECT_EQ(Errors(), "Koch compiles");
   EXPECT_EQ(form_->EditNrOfIterations->text(), "3");
   EXPECT_EQ(form_->UpDown1->Position(), 3);
@@ -137,8 +137,8 @@ TEST_F(EditFormTest, OpeningShowsTheFirstLSystemAndOnlyItsVerdict) {
   EXPECT_FALSE(form_->Editor->Modified());
   EXPECT_EQ(form_->StatusPanel1->text(), "Type: Ramiflor");
   EXPECT_EQ(form_->StatusPanel0->text(), " Line: 1 Col: 1" + QString(24, ' ') + "Koch");
-  // Tabs are expanded by the scan; empty lines are gone.
-  EXPECT_EQ(form_->Blocks()[2][1], "   Dirs 8");
+  // Tabs and empty lines stay as they were.
+  EXPECT_EQ(form_->Blocks()[2][1], "\tDirs 8");
   EXPECT_EQ(form_->Blocks()[1].front(), "Broken {");
 }
 
@@ -229,18 +229,21 @@ TEST_F(EditFormTest, RemoveTheOnlyOrOneOfSeveral) {
   EXPECT_EQ(ReadAll(Path("one.lin")), "");  // one empty block: an empty file
 }
 
-TEST_F(EditFormTest, SaveWritesEveryLineWithCrLfAndReopensTheSame) {
+// Save writes what was read, with the typed line in its place and the file's own line ends.
+TEST_F(EditFormTest, SaveWritesTheEditAndKeepsTheRestAsItWas) {
   const QString path = Open("plants.lin", kDoc);
   Type("\n; more");
   form_->btnRun->setFocus();
   ASSERT_TRUE(form_->Save1Click());
   EXPECT_FALSE(form_->DocumentChanged());
-  const QByteArray saved = ReadAll(path);
-  EXPECT_TRUE(saved.startsWith("; plants\r\nKoch {\r\n"));
-  EXPECT_TRUE(saved.contains("}\r\n; more\r\nBroken {\r\n"));
-  EXPECT_TRUE(saved.contains("Bush {\r\n   Dirs 8\r\n"));
-  EXPECT_TRUE(saved.endsWith("}\r\n"));
-  EXPECT_FALSE(saved.contains("\r\n\r\n"));
+  // The caret stood below the blank line that ends Koch; Return made one more.
+  EXPECT_EQ(ReadAll(path), QByteArray(kDoc).replace("Broken {", "\r\n; more\r\nBroken {"));
+
+  QByteArray lf = kDoc;
+  lf.replace("\r\n", "\n");
+  Open("lf.l", lf);
+  QTest::keyClick(form_->Editor, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(ReadAll(Path("lf.l")), lf);
 }
 
 TEST_F(EditFormTest, AFailedSaveKeepsTheOldFileAndTheChanges) {
