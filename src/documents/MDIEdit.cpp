@@ -203,12 +203,14 @@ void TEditForm::CommitIfModified() {
 }
 
 void TEditForm::EditorExit() {
-  ClearErrors();
-  // Every time the editor loses the focus: look at its text only when it was changed.
+  // Every time the editor loses the focus: look at its text only when it was changed. The
+  // messages speak of the text as it stands until then; the user may be on the way to
+  // double-click one.
   if (!Editor->Modified()) return;
   const int selected = SelectedIndex();
   const StringList lines = Editor->Lines();
   if (selected >= 0 && !LinesDiffer(lines, Blocks()[static_cast<std::size_t>(selected)])) return;
+  ClearErrors();
   if (AllEmpty(lines)) {
     // An emptied editor removes its L-system; in a document without L-systems, text typed
     // and erased again changes nothing.

@@ -886,6 +886,46 @@ TEST_F(EditFormTest, DoubleClickOnAnErrorPutsTheCaretOnItsLine) {
   }
 }
 
+// From the keyboard too: after Alt+S or Alt+T in the editor, or Enter in the iterations box,
+// the click that takes the focus to the message pane leaves the messages of the unchanged text
+// there, and the double-click goes to the line. An edit makes them old: leaving then clears.
+TEST_F(EditFormTest, TheMessagesOfUnchangedTextOutliveLeavingTheEditor) {
+  const struct {
+    const char* what;
+    std::function<void(TEditForm*)> focus;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } cases[] = {
+      {"Alt+S", [](TEditForm* f) { f->Editor->setFocus(); }, Qt::Key_S, Qt::AltModifier},
+      {"Alt+T", [](TEditForm* f) { f->Editor->setFocus(); }, Qt::Key_T, Qt::AltModifier},
+      {"Enter", [](TEditForm* f) { f->EditNrOfIterations->setFocus(); }, Qt::Key_Return,
+       Qt::NoModifier},
+  };
+  const QString error = "Broken: Error in line number 4 : Syntax Error";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open("plants.lin", kDoc);
+    form_->LSystemList->setCurrentIndex(1);
+    form_->LSystemListChange(1);
+    c.focus(form_);
+    Press(c.key, c.modifiers);
+    ASSERT_EQ(Errors(), error);
+    const QPoint first =
+        form_->memoErrors->cursorRect(QTextCursor(form_->memoErrors->document()->begin())).center();
+    QTest::mouseClick(form_->memoErrors->viewport(), Qt::LeftButton, {}, first);
+    EXPECT_EQ(QApplication::focusWidget(), form_->memoErrors);
+    EXPECT_EQ(Errors(), error);
+    QTest::mouseDClick(form_->memoErrors->viewport(), Qt::LeftButton, {}, first);
+    EXPECT_EQ(form_->Editor->LineNr(), 4);
+    EXPECT_EQ(QApplication::focusWidget(), form_->Editor);
+  }
+
+  // Typed text is no longer what the messages speak of.
+  QTest::keyClicks(form_->Editor, "X");
+  QTest::mouseClick(form_->memoErrors->viewport(), Qt::LeftButton);
+  EXPECT_EQ(Errors(), "");
+}
+
 // A while after the typing stops, the status bar says whether the text compiles; the error
 // pane and the editor's marks are left to Syntax Check and Run.
 TEST_F(EditFormTest, TheLiveCheckFollowsTheTypingQuietly) {
