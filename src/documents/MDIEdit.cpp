@@ -57,6 +57,14 @@ void TEditForm::ShowCaption() {
   emit captionChanged(caption);
 }
 
+void TEditForm::ShowModified() {
+  const bool modified =
+      Editor->Modified() || FDocument.CloseDecision() == TCloseDecision::AskToSave;
+  if (modified == FModifiedShown) return;
+  FModifiedShown = modified;
+  emit modifiedChanged(modified);
+}
+
 void TEditForm::SetDocumentKind(TDocumentKind kind) {
   FDocument.SetKind(kind);
   ShowKind();
@@ -223,12 +231,18 @@ void TEditForm::EditorExit() {
   // A document without L-systems takes what was typed as its whole text.
   const std::size_t before = Blocks().size();
   ShowScan(FDocument.ReplaceBlock(selected, lines), true);
-  // When the edited text became several L-systems (or none), the editor shows the selected
-  // one as it is now stored, so that a further commit cannot put the others in twice.
-  if (Blocks().size() != before || selected < 0) LoadLSystem(SelectedIndex(), false);
+  // When the edited text became several L-systems (or none), or lines of it went to the next
+  // one (a comment typed below the closing brace belongs to the L-system after it), the
+  // editor shows the selected one as it is now stored, so that a further commit cannot put
+  // those lines in twice.
+  const int shown = SelectedIndex();
+  if (Blocks().size() != before || selected < 0 ||
+      (shown >= 0 && LinesDiffer(lines, Blocks()[static_cast<std::size_t>(shown)])))
+    LoadLSystem(shown, false);
   Editor->SetModified(false);
   UpdateStatus();
   UpdateLSystemCount();
+  ShowModified();
 }
 
 void TEditForm::LSystemListChange(int index) {
@@ -307,6 +321,7 @@ void TEditForm::InsertNewLSystem(TDocumentKind kind, const std::string& name,
   }
   LoadLSystem(LSystemList->count() - 1, true);
   UpdateStatus();
+  ShowModified();
 }
 
 // The parts are left for the user to fill in, starting with the axiom; the iterations line
@@ -361,6 +376,7 @@ void TEditForm::RemoveSelected() {
     UpdateStatus();
   }
   UpdateLSystemCount();
+  ShowModified();
 }
 
 void TEditForm::NewDocument() {
@@ -375,6 +391,7 @@ void TEditForm::NewDocument() {
   btnAddNewClick();
   // The bare template is nothing the user wrote: closing it at once asks nothing.
   if (!assisted) FDocument.MarkSaved();
+  ShowModified();
 }
 
 bool TEditForm::OpenDocument(const QString& path) {
@@ -403,11 +420,13 @@ bool TEditForm::OpenDocument(const QString& path) {
   LoadLSystem(SelectedIndex(), true);
   UpdateStatus();
   UpdateLSystemCount();
+  ShowModified();
   btnSyntaxCheckClick();
   return true;
 }
 
 bool TEditForm::Saved(const TDocumentResult& result) {
+  ShowModified();
   if (!result.Ok) {
     platform::ShowPlatformError(platform::FileOperation::Write, DocumentPath(),
                                 QString::fromLocal8Bit(result.Reason), this);
@@ -498,6 +517,8 @@ void TEditForm::Edit1Click() {
   for (QAction* a : {Paste1, PopupPaste}) a->setEnabled(canPaste && editable);
   for (QAction* a : {Copy1, PopupCopy}) a->setEnabled(hasSelection);
   for (QAction* a : {Cut1, Delete1, PopupCut}) a->setEnabled(hasSelection && editable);
+  Undo1->setEnabled(editable && Editor->document()->isUndoAvailable());
+  Redo1->setEnabled(editable && Editor->document()->isRedoAvailable());
   Selectall1->setEnabled(true);
 }
 

@@ -214,6 +214,10 @@ void TEditForm::CreateMenus() {
   File1->addSeparator();
   Exit1 = MenuItem(File1, "E&xit");
   Edit1 = new QMenu("&Edit", this);
+  Undo1 = MenuItem(Edit1, "&Undo", QKeySequence::Undo);
+  // Ctrl+Y deletes a line in the editor, so Redo keeps the other usual key.
+  Redo1 = MenuItem(Edit1, "&Redo", QKeySequence("Ctrl+Shift+Z"));
+  Edit1->addSeparator();
   Cut1 = MenuItem(Edit1, "Cu&t", QKeySequence("Ctrl+X"));
   Copy1 = MenuItem(Edit1, "&Copy", QKeySequence("Ctrl+C"));
   Paste1 = MenuItem(Edit1, "&Paste", QKeySequence("Ctrl+V"));
@@ -226,7 +230,8 @@ void TEditForm::CreateMenus() {
   PopupPaste = MenuItem(PopupMenu1, "&Paste");
   // The editor handles its own clipboard keys; the menu's shortcuts serve the rest of the
   // window and show the keys in the menu.
-  for (QAction* a : {Cut1, Copy1, Paste1, Selectall1}) a->setShortcutContext(Qt::WidgetShortcut);
+  for (QAction* a : {Undo1, Redo1, Cut1, Copy1, Paste1, Selectall1})
+    a->setShortcutContext(Qt::WidgetShortcut);
 }
 
 void TEditForm::ConnectHandlers() {
@@ -264,6 +269,15 @@ void TEditForm::ConnectHandlers() {
     if (!Editor->isReadOnly()) Editor->textCursor().removeSelectedText();
   });
   connect(Selectall1, &QAction::triggered, Editor, &QPlainTextEdit::selectAll);
+  connect(Undo1, &QAction::triggered, Editor, &QPlainTextEdit::undo);
+  connect(Redo1, &QAction::triggered, Editor, &QPlainTextEdit::redo);
+  // Undo and Redo follow the editor's history also while the menu is closed: the menu bar
+  // shows their state, and a shortcut of a disabled item does nothing.
+  connect(Editor, &QPlainTextEdit::undoAvailable, Undo1, &QAction::setEnabled);
+  connect(Editor, &QPlainTextEdit::redoAvailable, Redo1, &QAction::setEnabled);
+  Undo1->setEnabled(false);
+  Redo1->setEnabled(false);
+  connect(Editor->document(), &QTextDocument::modificationChanged, this, &TEditForm::ShowModified);
   Editor->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(Editor, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { PopupMenu1->exec(Editor->mapToGlobal(p)); });

@@ -118,7 +118,12 @@ TProgramEditor::TProgramEditor(QWidget* parent) : QPlainTextEdit(parent) {
     if (dy != 0) FLineNumberArea->scroll(0, dy);
   });
   connect(document(), &QTextDocument::contentsChange, this,
-          [this](int from, int removed, int added) { ErrorLineEdited(from, removed, added); });
+          [this](int from, int removed, int added) {
+            ErrorLineEdited(from, removed, added);
+            const bool lastRowEmpty = document()->lastBlock().length() == 1;
+            if (lastRowEmpty != FLastRowEmpty) FLineNumberArea->update();
+            FLastRowEmpty = lastRowEmpty;
+          });
   connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { UpdateBrackets(); });
   UpdateMargins();
 }

@@ -168,6 +168,8 @@ class TProgramEditor : public QPlainTextEdit {
   int FTabSize = 3;
   int FLongLineLimit = DefaultLongLineLimit;
   bool FLinesCut = false;
+  // Whether the row after the last line break is empty: it gets a number once typed into.
+  bool FLastRowEmpty = true;
   bool FReadOnlyBeforeCut = false;
   StringList FFullLines;  // the lines given to SetLines, kept only while some are cut
   TCutNotice* FNotice = nullptr;

@@ -184,7 +184,9 @@ void TFrameForm::FillWindowMenu() {
   FWindowListActions << Window1->addSeparator();
   int n = 1;
   const auto add = [&](QWidget* w, bool current) {
-    QAction* a = Window1->addAction(QString("&%1 %2").arg(n++).arg(w->windowTitle()));
+    QString title = w->windowTitle();
+    title.replace("[*]", w->isWindowModified() ? "*" : "");
+    QAction* a = Window1->addAction(QString("&%1 %2").arg(n++).arg(title));
     a->setCheckable(true);
     a->setChecked(current);
     FWindowListActions << a;
@@ -255,11 +257,13 @@ TEditForm* TFrameForm::NewEditForm() {
   sub->resize(form->size().expandedTo(form->minimumSize()) + QSize(8, 30));
   if (isVisible()) layout()->activate();  // the area's size, also right after a resize
   PlaceNewSubWindow(*FMdiArea, sub);
+  // The title's "[*]" shows "*" while the document differs from its file.
   connect(form, &TEditForm::captionChanged, sub,
-          [sub](const QString& c) { sub->setWindowTitle(c); });
+          [sub](const QString& c) { sub->setWindowTitle(c + "[*]"); });
+  connect(form, &TEditForm::modifiedChanged, sub, &QWidget::setWindowModified);
   connect(
       form, &TEditForm::closeRequested, sub, [sub] { sub->close(); }, Qt::QueuedConnection);
-  sub->setWindowTitle(form->windowTitle());
+  sub->setWindowTitle(form->windowTitle() + "[*]");
   FillRecentFiles(form->File1, form->Exit1);
   // Files dropped on the editor or a box open as documents too; text dropped there stays text.
   for (QWidget* w : form->findChildren<QWidget*>()) w->installEventFilter(this);

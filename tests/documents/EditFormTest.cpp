@@ -926,6 +926,70 @@ TEST_F(EditFormTest, TheMessagesOfUnchangedTextOutliveLeavingTheEditor) {
   EXPECT_EQ(Errors(), "");
 }
 
+// A comment typed below the closing brace belongs to the L-system after it: the commit shows
+// the edited one as it is now stored, so that the next commit cannot put the comment in twice.
+TEST_F(EditFormTest, LinesThatWentToTheNextLSystemLeaveTheEditor) {
+  Open("plants.lin", kDoc);
+  Type("\n; note");
+  form_->btnRun->setFocus();
+  EXPECT_EQ(form_->Editor->Lines(), form_->Blocks()[0]);
+  EXPECT_EQ(form_->Blocks()[1].front(), "; note");
+  form_->Editor->setFocus();
+  QTest::keyClicks(form_->Editor, ";");
+  form_->btnRun->setFocus();
+  const StringList all = JoinBlocks(form_->Blocks());
+  EXPECT_EQ(std::count(all.begin(), all.end(), "; note"), 1);
+}
+
+// The title marks a document that differs from its file (Qt's window-modified flag): from the
+// first key typed, through the commit, until the text is as it was read or is saved. Undo
+// and Redo in the Edit menu follow the editor's history.
+TEST_F(EditFormTest, TheTitleMarksAChangeAndTheEditMenuUndoesIt) {
+  const QString path = Open("plants.lin", kDoc);
+  EXPECT_FALSE(form_->ModifiedShown());
+  EXPECT_FALSE(form_->Undo1->isEnabled());
+  EXPECT_FALSE(form_->Redo1->isEnabled());
+
+  const auto typeInKoch = [this](const char* keys) {
+    form_->Editor->setFocus();
+    form_->Editor->setTextCursor(QTextCursor(form_->Editor->document()->findBlockByNumber(2)));
+    QTest::keyClicks(form_->Editor, keys);
+  };
+  typeInKoch("X");
+  EXPECT_TRUE(form_->ModifiedShown());
+  EXPECT_TRUE(form_->Undo1->isEnabled());
+  form_->Undo1->trigger();
+  EXPECT_FALSE(form_->ModifiedShown());
+  EXPECT_EQ(form_->Editor->Lines(), form_->Blocks()[0]);
+  EXPECT_TRUE(form_->Redo1->isEnabled());
+  form_->Redo1->trigger();
+  EXPECT_TRUE(form_->ModifiedShown());
+
+  // The keys the menu shows work in the editor.
+  QTest::keyClick(form_->Editor, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_FALSE(form_->ModifiedShown());
+  QTest::keyClick(form_->Editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(form_->ModifiedShown());
+
+  // Committed, the change is the document's; taken out by hand, it is gone; saved, the file
+  // holds it.
+  form_->btnRun->setFocus();
+  EXPECT_TRUE(form_->ModifiedShown());
+  typeInKoch("");
+  QTest::keyClick(form_->Editor, Qt::Key_Delete);
+  form_->btnRun->setFocus();
+  EXPECT_FALSE(form_->ModifiedShown());
+  typeInKoch("Y");
+  form_->btnRun->setFocus();
+  ASSERT_TRUE(form_->Save1Click());
+  EXPECT_FALSE(form_->ModifiedShown());
+  EXPECT_TRUE(ReadAll(path).contains("Y"));
+
+  // Removing an L-system changes the document too.
+  form_->btnRemoveClick();
+  EXPECT_TRUE(form_->ModifiedShown());
+}
+
 // A while after the typing stops, the status bar says whether the text compiles; the error
 // pane and the editor's marks are left to Syntax Check and Run.
 TEST_F(EditFormTest, TheLiveCheckFollowsTheTypingQuietly) {

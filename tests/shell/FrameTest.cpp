@@ -452,5 +452,32 @@ TEST_F(FrameTest, TheFractIntOptionIsRememberedAndFollowedByOpenDocuments) {
   EXPECT_FALSE(next.FractIntCommands1->isChecked());
 }
 
+// A document that differs from its file has "*" after its name in its window's title (and so
+// in the frame's while it is maximized) and in the Window menu.
+TEST_F(FrameTest, AChangedDocumentIsMarkedInItsTitleAndTheWindowMenu) {
+  TFrameForm frame;
+  frame.resize(800, 600);
+  frame.show();
+  frame.OpenFile(Write("a.lin"));
+  TEditForm* b = frame.OpenFile(Write("b.lin"));
+  ASSERT_NE(b, nullptr);
+  const auto windows = frame.MdiArea()->subWindowList();
+  ASSERT_EQ(windows.size(), 2);
+  b->Editor->setFocus();
+  QTest::keyClicks(b->Editor, "X");
+  EXPECT_FALSE(windows[0]->isWindowModified());
+  EXPECT_TRUE(windows[1]->isWindowModified());
+  EXPECT_EQ(windows[1]->windowTitle(), "b.lin[*]");  // Qt shows "[*]" as "*" when modified
+  emit frame.Window1->aboutToShow();
+  QStringList items;
+  for (QAction* a : frame.Window1->actions())
+    if (a->text().startsWith("&1") || a->text().startsWith("&2")) items << a->text();
+  EXPECT_EQ(items, (QStringList{"&1 a.lin", "&2 b.lin*"}));
+
+  QTest::keyClick(b->Editor, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_FALSE(windows[1]->isWindowModified());
+  for (TEditForm* f : frame.EditForms()) f->ApproveClose();
+}
+
 }  // namespace
 }  // namespace ramiflor
