@@ -26,6 +26,7 @@
 #include "documents/ProgramEditor.h"
 #include "documents/SyntaxHighlighter.h"
 #include "platform/Dialogs.h"
+#include "platform/Printing.h"
 #include "platform/Registry.h"
 #include "platform/UpDown.h"
 #include "settings/LSystemTypes.h"
@@ -537,42 +538,34 @@ void TEditForm::Print1Click() {
   if (all == platform::Answer::Cancel) return;
   if (!FPrinter) FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
   FPrinter->setDocName(DocumentFileName());
+  platform::ProposePdfFile(*FPrinter, platform::PdfBeside(DocumentFolder(), DocumentFileName()));
   if (!platform::ExecutePrintDialog(*FPrinter, this)) return;
-  PrintLines(*FPrinter, all == platform::Answer::Yes ? JoinBlocks(Blocks()) : Editor->Lines());
+
+  // Each page's header names the L-system its first line belongs to.
+  std::vector<platform::TPrintLine> lines;
+  const auto add = [&](const StringList& block, const std::string& name) {
+    const QString section = FromBytes(name);
+    for (const auto& line : block)
+      lines.push_back({FromBytes(ExpandTabs(line, Editor->TabSize())), section});
+  };
+  const StringList& names = Names();
+  if (all == platform::Answer::Yes) {
+    for (std::size_t k = 0; k < Blocks().size(); ++k) add(Blocks()[k], names[k]);
+  } else {
+    const int shown = SelectedIndex();
+    add(Editor->Lines(), shown >= 0 && shown < static_cast<int>(names.size())
+                             ? names[static_cast<std::size_t>(shown)]
+                             : std::string());
+  }
+  PrintLines(*FPrinter, lines);
 }
 
-void TEditForm::PrintLines(QPrinter& printer, const StringList& lines) {
-  QPainter painter;
-  if (!painter.begin(&printer)) {
-    platform::ShowErrorMessage(QString("Printing failed: the printer \"%1\" could not be started")
-                                   .arg(printer.printerName().isEmpty() ? printer.outputFileName()
-                                                                        : printer.printerName()),
-                               this);
-    return;
-  }
+void TEditForm::PrintLines(QPrinter& printer, const std::vector<platform::TPrintLine>& lines) {
   // The editor's font at the same physical size on paper.
   QFont font = Editor->font();
   if (font.pixelSize() > 0) font.setPointSizeF(font.pixelSize() * 72.0 / 96.0);
-  painter.setFont(QFont(font, &printer));
-  const QFontMetrics metrics(painter.font(), &printer);
-  const int lineHeight = metrics.lineSpacing();
-  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-  const int pageHeight = page.height();
-  int y = 0;
-  bool ok = true;
-  for (const auto& line : lines) {
-    if (y + lineHeight > pageHeight && y > 0) {
-      if (!printer.newPage()) {
-        ok = false;
-        break;
-      }
-      y = 0;
-    }
-    painter.drawText(0, y + metrics.ascent(), FromBytes(line));
-    y += lineHeight;
-  }
-  painter.end();
-  if (!ok) platform::ShowErrorMessage("Printing failed: a new page could not be started", this);
+  const QString failed = platform::PrintTextPages(printer, font, DocumentFileName(), lines);
+  if (!failed.isEmpty()) platform::ShowErrorMessage(failed, this);
 }
 
 // Busy while a run works: every command of the window is off, and the window refuses to close.

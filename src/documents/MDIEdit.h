@@ -14,6 +14,7 @@
 #include "model/Document.h"
 #include "model/LSystemUtils.h"
 #include "platform/Latin1Text.h"
+#include "platform/Printing.h"
 
 class QAction;
 class QComboBox;
@@ -205,7 +206,7 @@ class TEditForm : public QWidget {
   void InsertEmptyTemplate();
   // The directive warnings of the editor's lines, after the verdict of a check.
   void AddDirectiveWarnings();
-  void PrintLines(QPrinter& printer, const StringList& lines);
+  void PrintLines(QPrinter& printer, const std::vector<platform::TPrintLine>& lines);
 
   TEditFormHost* FHost;
   TDocument FDocument;

@@ -157,6 +157,7 @@ void TRunController::btnRunClick() {
   auto* turtleForm = new TTurtleForm(form);
   auto* progress = new TShowProgress(form);
   turtleForm->SetTitle(title);
+  turtleForm->SetDocumentFolder(form->DocumentFolder());
   const auto cancel = std::make_shared<std::atomic<bool>>(false);
   FExpansionCancel = cancel;
   TExpansion expansion = ExpandUnder(*progress, engine, cancel, entry);

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPointer>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
@@ -19,6 +20,8 @@
 #include "pictures/PictureSurface.h"
 #include "platform/Dialogs.h"
 #include "platform/Latin1Text.h"
+#include "platform/Printing.h"
+#include "render/PainterCanvas.h"
 #include "render/TurtleSave.h"
 #include "render/Worker.h"
 #include "render/frmShowProgress.h"
@@ -116,6 +119,34 @@ void TTurtleForm::CopyPicture() {
     return;
   }
   QApplication::clipboard()->setImage(ImageOf(*FSurface).copy());
+}
+
+void TTurtleForm::PrintPicture() {
+  if (!FPictureWhole || PassRunning() || FSurface->Empty() || !FTurtle) {
+    platform::Beep();
+    return;
+  }
+  const QString title = FTitle.isEmpty() ? windowTitle() : FTitle;
+  if (!FPrinter) FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  FPrinter->setDocName(title);
+  platform::ProposePdfFile(*FPrinter, platform::PdfBeside(FDocumentFolder, title));
+  const QPointer<TTurtleForm> self(this);
+  if (!platform::ExecutePrintDialog(*FPrinter, this) || !self) return;
+  // The view shown when the dialog closed, from the fan every drawing starts from.
+  const std::shared_ptr<TTurtle> measured = FTurtle;
+  if (!measured) return;
+  const TDrawStyle style{FDialect, FMeasuredDirections, FMeasuredRotation, FPalette};
+  const int width = FSurface->Width(), height = FSurface->Height();
+  std::string why;
+  const QString failed = platform::PrintPicturePage(
+      *FPrinter, title, QSizeF(width, height), [&](QPainter& painter, double penWidth) {
+        TPainterCanvas canvas(painter, width, height, FPalette, penWidth);
+        DrawMeasured(*measured, style, canvas, why);
+      });
+  if (!failed.isEmpty())
+    platform::ShowErrorMessage(failed, this);
+  else if (!why.empty())
+    platform::ShowErrorMessage("Printing failed: " + FromBytes(why), this);
 }
 
 void TTurtleForm::SetExpandedString(std::string s) {

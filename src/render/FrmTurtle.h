@@ -38,6 +38,7 @@
 #include "turtle/Turtle.h"
 
 class QAction;
+class QPrinter;
 class QFrame;
 class QProgressBar;
 class QPushButton;
@@ -94,6 +95,11 @@ class TTurtleForm : public QWidget, public TTurtleViewHost {
   void DrawPicture();
   // Puts the picture shown on the clipboard (Ctrl+C, Copy1); only a whole drawing, as Save.
   void CopyPicture();
+  // Prints the view shown (Ctrl+P, Print1) on one page, fitted inside the margins below a
+  // header, its lines drawn as lines at the printer's resolution; only a whole drawing.
+  void PrintPicture();
+  // The folder of the document the picture was run from: a print into a PDF file proposes it.
+  void SetDocumentFolder(const QString& folder) { FDocumentFolder = folder; }
 
   // ---- The view ---------------------------------------------------------------------------------
   // Magnifies by `factor` about the surface's pixel `at`: the point shown there stays there.
@@ -135,7 +141,8 @@ class TTurtleForm : public QWidget, public TTurtleViewHost {
   QPushButton* buttonSave;
   QProgressBar* ProgressBar;
   QTimer* Timer1;
-  QAction* Copy1;  // "Copy", Ctrl+C, in the picture's context menu
+  QAction* Copy1;   // "Copy", Ctrl+C, in the picture's context menu
+  QAction* Print1;  // "Print...", Ctrl+P, in the picture's context menu
 
  signals:
   // A drawing pass has returned (finished, stopped or failed).
@@ -187,8 +194,10 @@ class TTurtleForm : public QWidget, public TTurtleViewHost {
   int FSaveFilterIndex = 1;
   bool FShown = false;
   bool FPictureWhole = false;
-  QString FTitle;    // the run's title, without the note of a truncated string
-  QString FCaption;  // the title the fitted view shows
+  QString FTitle;  // the run's title, without the note of a truncated string
+  QString FDocumentFolder;
+  std::unique_ptr<QPrinter> FPrinter;  // kept, with the choices made in its dialog
+  QString FCaption;                    // the title the fitted view shows
   std::uint64_t FDrawingsStarted = 0;
   // Longer than most redraws take, short enough not to seem stuck.
   int FHoldMilliseconds = 150;

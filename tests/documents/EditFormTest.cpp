@@ -28,6 +28,7 @@
 #include "platform/UpDown.h"
 #include "render/FrmTurtle.h"
 #include "settings/LSystemTypes.h"
+#include "support/PdfReadBack.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SystemLimits.h"
 #include "support/TestSupport.h"
@@ -512,6 +513,53 @@ TEST_F(EditFormTest, PrintingAllOrTheShownLSystemToPdf) {
   }
   EXPECT_GE(pages(Path("shown.pdf")), 2);
   EXPECT_EQ(pages(Path("all.pdf")), 1);  // the stored document, 16 lines
+}
+
+// Read back by another program: every word lies inside margins of 15 mm; every page has the
+// header "document - L-system" and "Page n of m", the L-system being the one the page's first
+// line belongs to; a line too long for the page goes on in the next row, nothing cut. The
+// print dialog proposes a PDF file beside the document.
+TEST_F(EditFormTest, PrintedPagesKeepInsideTheMarginsWithAHeader) {
+  QByteArray doc = "Alpha {\n";
+  for (int i = 0; i < 90; ++i) doc += "; A-" + QByteArray::number(i) + "\n";
+  doc += "  Axiom " + QByteArray(400, 'F') + "\n}\nBeta {\n";
+  for (int i = 0; i < 90; ++i) doc += "\t; B-" + QByteArray::number(i) + "\n";
+  doc += "}\n";
+  Open("long.lin", doc);
+  {
+    test::ScriptedDialogs dialogs;
+    dialogs.Yes().AcceptPrint(Path("all.pdf"));
+    form_->Print1Click();
+    EXPECT_EQ(dialogs.Texts(DialogKind::Print), QStringList{Path("long.pdf")});
+  }
+  const std::vector<test::PdfPage> pages = test::ReadPdfWords(Path("all.pdf"));
+  ASSERT_GE(pages.size(), 3u) << "pdftotext (poppler-utils) reads the file back";
+  const double margin = 15 * test::kPointsPerMm - 0.5;
+  int fs = 0;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    SCOPED_TRACE(p + 1);
+    const test::PdfPage& page = pages[p];
+    for (const test::PdfWord& w : page.words) {
+      EXPECT_GE(w.xMin, margin) << w.text.toStdString();
+      EXPECT_GE(w.yMin, margin) << w.text.toStdString();
+      EXPECT_LE(w.xMax, page.width - margin) << w.text.toStdString();
+      EXPECT_LE(w.yMax, page.height - margin) << w.text.toStdString();
+      if (!w.text.isEmpty() && w.text.count('F') == w.text.size()) fs += w.text.size();
+    }
+    // The first line below the header says which L-system the page begins in.
+    const QString header = page.Text();
+    const auto firstLine =
+        std::find_if(page.words.begin(), page.words.end(), [](const test::PdfWord& w) {
+          return w.text.startsWith("A-") || w.text.startsWith("B-") || w.text == "Axiom" ||
+                 w.text == "Alpha" || w.text == "Beta" || w.text == "}";
+        });
+    ASSERT_NE(firstLine, page.words.end());
+    const bool inBeta = firstLine->text.startsWith("B-") || firstLine->text == "Beta";
+    EXPECT_TRUE(header.startsWith(inBeta ? "long.lin - Beta" : "long.lin - Alpha"))
+        << header.left(60).toStdString();
+    EXPECT_TRUE(header.contains(QString("Page %1 of %2").arg(p + 1).arg(pages.size())));
+  }
+  EXPECT_EQ(fs, 400);
 }
 
 TEST_F(EditFormTest, BusyStateDisablesMenusAndControls) {

@@ -1,6 +1,7 @@
 // The turtle window's view: zoom, pan, fit, a new size, and what Save and Copy take from it.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,6 +23,7 @@
 #include "pictures/PictureWriters.h"
 #include "render/FrmTurtle.h"
 #include "render/TurtleWindowTest.h"
+#include "support/PdfReadBack.h"
 #include "support/ScopedWindowCheckpoints.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
@@ -378,6 +380,64 @@ TEST_F(ZoomTest, CopyPutsThePictureShownOnTheClipboard) {
     copy();
     EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_Grayscale8), shown);
   }
+}
+
+// Ctrl+P prints the view shown on one page, read back by another program: a header with the
+// title and "Page 1 of 1", and the picture fitted to the width inside margins of 15 mm, in the
+// proportions the window shows; the dialog proposes a PDF file in the document's folder.
+TEST_F(ZoomTest, PrintPutsThePictureShownOnAPageInsideTheMargins) {
+  TTurtleForm* form = Shown();
+  EXPECT_TRUE(form->TurtleImage->actions().contains(form->Print1));
+  const QImage shown = test::ImageOf(form->Surface()).copy();
+  const QString folder = QDir::tempPath() + "/ramiflor-print-" + QString::number(getpid());
+  QDir().mkpath(folder);
+  form->SetDocumentFolder(folder + "/");
+  const QString pdf = folder + "/printed.pdf";
+  {
+    test::ScriptedDialogs dialogs;
+    dialogs.AcceptPrint(pdf);
+    QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.Texts(platform::DialogKind::Print), QStringList{folder + "/Koch(3).pdf"});
+  }
+  const std::vector<test::PdfPage> pages = test::ReadPdfWords(pdf);
+  ASSERT_EQ(pages.size(), 1u) << "pdftotext (poppler-utils) reads the file back";
+  EXPECT_EQ(pages[0].Text(), "Koch(3) Page 1 of 1");
+
+  constexpr int kDpi = 150;
+  const QImage page = test::RenderPdfPage(pdf, 1, kDpi).convertToFormat(QImage::Format_Grayscale8);
+  ASSERT_FALSE(page.isNull()) << "pdftoppm (poppler-utils) draws the page";
+  const double margin = 15 * kDpi / 25.4;
+  // The dark pixels of an image below row `top`, as a box.
+  const auto darkBox = [](const QImage& image, int top) {
+    QRect box;
+    for (int y = top; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 160) box |= QRect(x, y, 1, 1);
+    return box;
+  };
+  const QRect all = darkBox(page, 0);
+  EXPECT_GE(all.left(), margin - 1);
+  EXPECT_GE(all.top(), margin - 1);
+  EXPECT_LE(all.right(), page.width() - margin + 1);
+  EXPECT_LE(all.bottom(), page.height() - margin + 1);
+  // Below the header's rule (a dark row across the page) only the picture.
+  int rule = static_cast<int>(margin);
+  const auto darkInRow = [&page](int y) {
+    int n = 0;
+    for (int x = 0; x < page.width(); ++x) n += qGray(page.pixel(x, y)) < 160;
+    return n;
+  };
+  while (rule < page.height() && darkInRow(rule) < (page.width() - 2 * margin) * 0.9) ++rule;
+  ASSERT_LT(rule, page.height() / 4);
+  while (darkInRow(rule) > 0) ++rule;
+  const QRect picture = darkBox(page, rule);
+  const QRect drawn = darkBox(shown, 0);
+  ASSERT_FALSE(picture.isEmpty());
+  const double scale = (page.width() - 2 * margin) / shown.width();
+  EXPECT_NEAR(picture.width(), drawn.width() * scale, scale + 2);
+  EXPECT_NEAR(picture.height(), drawn.height() * scale, scale + 2);
+  EXPECT_NEAR(picture.left() - margin, drawn.left() * scale, scale + 2);
+  QDir(folder).removeRecursively();
 }
 
 // ---- The turtle's view ----------------------------------------------------------------------
