@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QUrl>
 #include <algorithm>
@@ -128,6 +129,16 @@ void TFrameForm::FormCreate() {
   // The size is the inner one and the position the outer one, as closeEvent stores them.
   resize(width, height);
   if (stored && (left != ownLeft || top != ownTop)) move(left, top);
+  // Closed maximized, it comes back maximized (once shown: the window system then knows the
+  // placement just set as the normal one underneath, which un-maximizing brings back).
+  FShowMaximized = stored && LoadFormMaximized(FrameKey);
+}
+
+void TFrameForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!FShowMaximized || event->spontaneous()) return;
+  FShowMaximized = false;
+  setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TFrameForm::changeEvent(QEvent* event) {
@@ -565,6 +576,7 @@ void TFrameForm::closeEvent(QCloseEvent* event) {
       g.topLeft() -
       (windowState() == Qt::WindowNoState ? geometry().topLeft() - pos() : FNormalFrameOffset);
   SaveFormPlacement(FrameKey, outer.x(), outer.y(), g.width(), g.height());
+  SaveFormMaximized(FrameKey, windowState().testFlag(Qt::WindowMaximized));
   SaveSettings();
   event->accept();
 }

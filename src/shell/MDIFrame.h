@@ -78,6 +78,7 @@ class TFrameForm : public QMainWindow, public TEditFormHost {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -116,6 +117,8 @@ class TFrameForm : public QMainWindow, public TEditFormHost {
   // Where the inner window sits in its frame while neither maximized nor minimized: a
   // maximized window loses its borders, and its normal frame position is worked out with this.
   QPoint FNormalFrameOffset;
+  // Closed maximized last time: maximized once shown.
+  bool FShowMaximized = false;
 };
 
 }  // namespace ramiflor

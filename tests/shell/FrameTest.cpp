@@ -162,6 +162,44 @@ TEST_F(FrameTest, ClosingAsksEveryDocumentAndTheFirstRefusalKeepsThemAll) {
   EXPECT_EQ(next.width(), 700);
 }
 
+// Closed maximized, the frame starts maximized with its normal placement underneath; closed
+// normal, it starts normal. The store holds both, under this test's own key.
+TEST_F(FrameTest, ClosedMaximizedItStartsMaximizedOverItsNormalPlacement) {
+  const QSize normal(500, 400);
+  {
+    TFrameForm first;
+    first.resize(normal);
+    first.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+    first.showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.width() > normal.width(); }));
+    ASSERT_TRUE(first.close());
+  }
+  platform::TRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(ApplicationSubKey(FrameKey), false));
+  EXPECT_EQ(registry.ReadBool(MaximizedValue), true);
+  EXPECT_EQ(registry.ReadInteger(WidthValue), normal.width());
+  EXPECT_EQ(registry.ReadInteger(HeightValue), normal.height());
+  {
+    TFrameForm second;
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    EXPECT_TRUE(second.isMaximized());
+    EXPECT_GT(second.width(), normal.width());
+    // What un-maximizing gives back (the window system does it: WindowManagerTest).
+    EXPECT_EQ(second.normalGeometry().size(), normal);
+    second.showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !second.isMaximized(); }));
+    ASSERT_TRUE(second.close());
+  }
+  ASSERT_TRUE(registry.OpenKey(ApplicationSubKey(FrameKey), false));
+  EXPECT_EQ(registry.ReadBool(MaximizedValue), false);
+  TFrameForm third;
+  third.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&third));
+  EXPECT_FALSE(third.isMaximized());
+}
+
 TEST_F(FrameTest, OptionsOfTheWrongTypeAreReportedAndTheRestStaysChecked) {
   {
     platform::TRegistry registry;
