@@ -31,6 +31,9 @@ namespace ramiflor {
 
 namespace {
 
+// Around the editor, the error pane and the controls box.
+constexpr int FormMargin = 4;
+
 QPushButton* Button(const QString& caption, const QString& hint, QWidget* parent) {
   auto* b = new QPushButton(caption, parent);
   b->setToolTip(hint);
@@ -354,7 +357,7 @@ void TEditForm::resizeEvent(QResizeEvent* event) {
 // leave; the status bar stands below the controls.
 void TEditForm::FormResize() {
   const int w = width(), h = height();
-  const int margin = 4;
+  const int margin = FormMargin;
   const int statusHeight = StatusBar1->sizeHint().height();
   StatusBar1->setGeometry(0, h - statusHeight, w, statusHeight);
   const int groupHeight = FDesignGroupHeight;
@@ -363,6 +366,13 @@ void TEditForm::FormResize() {
   const int memoTop = groupTop - FDesignMemoHeight - margin;
   memoErrors->setGeometry(margin, memoTop, w - 2 * margin, FDesignMemoHeight);
   Editor->setGeometry(margin, margin, w - 2 * margin, std::max(0, memoTop - 2 * margin));
+}
+
+int TEditForm::HeightForEditorLines(int lines) const {
+  // As FormResize stacks them: a margin above the editor, the editor, two margins, the error
+  // pane, a margin, the controls, a margin and the status bar.
+  return FormMargin + Editor->HeightForLines(lines) + 2 * FormMargin + FDesignMemoHeight +
+         FormMargin + FDesignGroupHeight + FormMargin + StatusBar1->sizeHint().height();
 }
 
 bool TEditForm::event(QEvent* event) {

@@ -64,6 +64,7 @@ TFrameForm::TFrameForm(QWidget* parent) : QMainWindow(parent) {
   FMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   FMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(FMdiArea);
+  FTiling = new TTiling(*FMdiArea, [this](const QMdiSubWindow* sub) { return TiledSize(sub); });
   statusBar()->showMessage(hint);
   setAcceptDrops(true);
 
@@ -423,7 +424,18 @@ void TFrameForm::Open1Click() {
 
 void TFrameForm::Exit1Click() { close(); }
 
-void TFrameForm::Tile1Click() { FMdiArea->tileSubWindows(); }
+void TFrameForm::Tile1Click() { FTiling->Tile(); }
+
+QSize TFrameForm::TiledSize(const QMdiSubWindow* sub) const {
+  QSize size = sub->minimumSizeHint();
+  if (const auto* form = qobject_cast<const TEditForm*>(sub->widget())) {
+    const QSize frame = sub->size() - form->size();
+    size = size.expandedTo(
+        QSize(form->minimumWidth(), form->HeightForEditorLines(TEditForm::LeastEditorLines)) +
+        frame);
+  }
+  return size;
+}
 
 void TFrameForm::Cascade1Click() { CascadeSubWindows(*FMdiArea); }
 

@@ -18,6 +18,7 @@ class QMimeData;
 namespace ramiflor {
 
 class TfrmLsystemAssistant;
+class TTiling;
 
 class TFrameForm : public QMainWindow, public TEditFormHost {
   Q_OBJECT
@@ -68,6 +69,8 @@ class TFrameForm : public QMainWindow, public TEditFormHost {
   // The open turtle windows of every document window, oldest first.
   QList<QWidget*> TurtleForms() const;
   QMdiArea* MdiArea() const { return FMdiArea; }
+  // The least size Tile gives a window: its controls, and room for the editor's least lines.
+  QSize TiledSize(const QMdiSubWindow* sub) const;
   const QString& OpenDialogFileName() const { return FOpenFileName; }
   const QString& ColorMapFile() const { return FColorMapFile; }
 
@@ -104,6 +107,7 @@ class TFrameForm : public QMainWindow, public TEditFormHost {
   void FillRecentFiles(QMenu* menu, QAction* exit);
 
   QMdiArea* FMdiArea;
+  TTiling* FTiling;
   QString FOpenFileName;
   int FOpenFilterIndex = 1;
   QString FColorMapFile;
