@@ -306,7 +306,8 @@ void TEditForm::FormCreate() {
     l->setFont(f);
   }
 
-  // Design sizes, on a screen 768 pixels high; larger screens scale them and the fonts.
+  // Design sizes, on a screen 768 pixels high; other screens scale them and the fonts, though
+  // a smaller screen never makes a font smaller than the desktop's.
   int height = 413;
   FDesignMemoHeight = 64;
   groupBoxControls->adjustSize();
@@ -316,13 +317,13 @@ void TEditForm::FormCreate() {
     const float f = static_cast<float>(screenHeight) / ReferenceScreenHeight;
     QFont font = this->font();
     if (font.pointSizeF() > 0) font.setPointSizeF(static_cast<int>(font.pointSizeF() * f));
-    setFont(font);
+    setFont(platform::NotBelowDefaultSize(font, this->font()));
     QFont editorFont = Editor->font();
     editorFont.setPixelSize(static_cast<int>(editorFont.pixelSize() * f));
-    Editor->setFont(editorFont);
+    Editor->setFont(platform::NotBelowDefaultSize(editorFont, Editor->font()));
     QFont panelFont = PanelIterations->font();
     panelFont.setPixelSize(static_cast<int>(panelFont.pixelSize() * f));
-    PanelIterations->setFont(panelFont);
+    PanelIterations->setFont(platform::NotBelowDefaultSize(panelFont, PanelIterations->font()));
     height = static_cast<int>(height * f);
     FDesignMemoHeight = static_cast<int>(FDesignMemoHeight * f);
     StatusPanel0->setMinimumWidth(static_cast<int>(300 * f));
@@ -340,7 +341,8 @@ void TEditForm::FormCreate() {
       StatusPanel0->minimumWidth() + StatusPanel1->minimumWidth() +
           StatusCheck->fontMetrics().horizontalAdvance("Error in line 10: Syntax Error") + 24);
   setMinimumSize(width / 2, FDesignGroupHeight + FDesignMemoHeight + 80);
-  resize(std::max(width, 470), height);
+  // The editor shows a few lines however small the screen: the window grows for them.
+  resize(std::max(width, 470), std::max(height, HeightForEditorLines(LeastEditorLines)));
 
   ShowCaption();
   ShowKind();
