@@ -104,6 +104,11 @@ class TEditForm : public QWidget {
     ShowModified();
   }
   TEditFormHost* Host() const { return FHost; }
+  // The window's height that leaves the editor room for `lines` lines of text, with the error
+  // pane, the controls and the status bar at their sizes.
+  int HeightForEditorLines(int lines) const;
+  // A new window, and Tile, leave the editor at least this many lines.
+  static constexpr int LeastEditorLines = 5;
   bool Busy() const { return FBusy; }
   TLSystem& LSystemEngine() { return *FLSystemEngine; }
   // The same, shared: a run's expansion holds it on its worker thread, should the window go.

@@ -31,6 +31,9 @@ namespace ramiflor {
 
 namespace {
 
+// Around the editor, the error pane and the controls box.
+constexpr int FormMargin = 4;
+
 QPushButton* Button(const QString& caption, const QString& hint, QWidget* parent) {
   auto* b = new QPushButton(caption, parent);
   b->setToolTip(hint);
@@ -317,7 +320,8 @@ void TEditForm::FormCreate() {
     l->setFont(f);
   }
 
-  // Design sizes, on a screen 768 pixels high; larger screens scale them and the fonts.
+  // Design sizes, on a screen 768 pixels high; other screens scale them and the fonts, though
+  // a smaller screen never makes a font smaller than the desktop's.
   int height = 413;
   FDesignMemoHeight = 64;
   groupBoxControls->adjustSize();
@@ -327,13 +331,13 @@ void TEditForm::FormCreate() {
     const float f = static_cast<float>(screenHeight) / ReferenceScreenHeight;
     QFont font = this->font();
     if (font.pointSizeF() > 0) font.setPointSizeF(static_cast<int>(font.pointSizeF() * f));
-    setFont(font);
+    setFont(platform::NotBelowDefaultSize(font, this->font()));
     QFont editorFont = Editor->font();
     editorFont.setPixelSize(static_cast<int>(editorFont.pixelSize() * f));
-    Editor->setFont(editorFont);
+    Editor->setFont(platform::NotBelowDefaultSize(editorFont, Editor->font()));
     QFont panelFont = PanelIterations->font();
     panelFont.setPixelSize(static_cast<int>(panelFont.pixelSize() * f));
-    PanelIterations->setFont(panelFont);
+    PanelIterations->setFont(platform::NotBelowDefaultSize(panelFont, PanelIterations->font()));
     height = static_cast<int>(height * f);
     FDesignMemoHeight = static_cast<int>(FDesignMemoHeight * f);
     StatusPanel0->setMinimumWidth(static_cast<int>(300 * f));
@@ -351,7 +355,8 @@ void TEditForm::FormCreate() {
       StatusPanel0->minimumWidth() + StatusPanel1->minimumWidth() +
           StatusCheck->fontMetrics().horizontalAdvance("Error in line 10: Syntax Error") + 24);
   setMinimumSize(width / 2, FDesignGroupHeight + FDesignMemoHeight + 80);
-  resize(std::max(width, 470), height);
+  // The editor shows a few lines however small the screen: the window grows for them.
+  resize(std::max(width, 470), std::max(height, HeightForEditorLines(LeastEditorLines)));
 
   ShowCaption();
   ShowKind();
@@ -368,7 +373,7 @@ void TEditForm::resizeEvent(QResizeEvent* event) {
 // leave; the status bar stands below the controls.
 void TEditForm::FormResize() {
   const int w = width(), h = height();
-  const int margin = 4;
+  const int margin = FormMargin;
   const int statusHeight = StatusBar1->sizeHint().height();
   StatusBar1->setGeometry(0, h - statusHeight, w, statusHeight);
   const int groupHeight = FDesignGroupHeight;
@@ -377,6 +382,13 @@ void TEditForm::FormResize() {
   const int memoTop = groupTop - FDesignMemoHeight - margin;
   memoErrors->setGeometry(margin, memoTop, w - 2 * margin, FDesignMemoHeight);
   Editor->setGeometry(margin, margin, w - 2 * margin, std::max(0, memoTop - 2 * margin));
+}
+
+int TEditForm::HeightForEditorLines(int lines) const {
+  // As FormResize stacks them: a margin above the editor, the editor, two margins, the error
+  // pane, a margin, the controls, a margin and the status bar.
+  return FormMargin + Editor->HeightForLines(lines) + 2 * FormMargin + FDesignMemoHeight +
+         FormMargin + FDesignGroupHeight + FormMargin + StatusBar1->sizeHint().height();
 }
 
 bool TEditForm::event(QEvent* event) {

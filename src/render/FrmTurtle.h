@@ -172,6 +172,14 @@ class TTurtleForm : public QWidget, public TTurtleViewHost {
   void UpdateCaption();
   // Asks the pass under way (measuring or drawing) to stop.
   void StopPass();
+  // A copy of the turtle that draws the view shown, from the fan the measuring started from.
+  std::shared_ptr<TTurtle> CopyOfTurtle() const;
+  // The size of the picture as the window shows it, in logical pixels: the size a save or a
+  // copy has, whatever the screen's device pixels.
+  QSize PictureSize() const;
+  // The picture shown at that size: the surface itself where a logical pixel is a device
+  // pixel, else the view drawn once more at that size (kept until the next drawing).
+  const PictureSurface* LogicalPicture();
 
   std::shared_ptr<TTurtle> FTurtle;
   std::shared_ptr<PictureSurface> FSurface;
@@ -179,6 +187,7 @@ class TTurtleForm : public QWidget, public TTurtleViewHost {
   // looks at its picture so far.
   std::shared_ptr<TTurtle> FDrawing;
   std::shared_ptr<TPictureLook> FLook;
+  std::unique_ptr<PictureSurface> FLogicalPicture;
   // A new picture is wanted once the drawing under way has stopped.
   bool FRedrawPending = false;
   bool FCloseRequested = false;

@@ -164,12 +164,13 @@ void TTurtleForm::FormCreate() {
       w->setGeometry(ScaledRect(w->geometry(), screenHeight, ReferenceScreenHeight));
     height = static_cast<int>(height * vertical);
     width = static_cast<int>(width * horizontal);
+    // A smaller screen never makes the font smaller than the desktop's.
     QFont f = font();
     if (f.pointSizeF() > 0)
       f.setPointSize(static_cast<int>(f.pointSizeF() * vertical));
     else if (f.pixelSize() > 0)
       f.setPixelSize(static_cast<int>(f.pixelSize() * vertical));
-    setFont(f);
+    setFont(platform::NotBelowDefaultSize(f, font()));
   }
   int left = screenWidth / 2 - width / 2;
   int top = screenHeight / 2 - height / 2;

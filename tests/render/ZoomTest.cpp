@@ -23,6 +23,7 @@
 #include "pictures/PictureWriters.h"
 #include "render/FrmTurtle.h"
 #include "render/TurtleWindowTest.h"
+#include "support/ChildProbe.h"
 #include "support/PdfReadBack.h"
 #include "support/ScopedWindowCheckpoints.h"
 #include "support/ScriptedDialogs.h"
@@ -438,6 +439,96 @@ TEST_F(ZoomTest, PrintPutsThePictureShownOnAPageInsideTheMargins) {
   EXPECT_NEAR(picture.height(), drawn.height() * scale, scale + 2);
   EXPECT_NEAR(picture.left() - margin, drawn.left() * scale, scale + 2);
   QDir(folder).removeRecursively();
+}
+
+// ---- Screens with more device pixels than logical ones -----------------------------------------
+
+// The black pixels of one column of a picture.
+int BlackInColumn(const QImage& image, int x) {
+  return test::BlackPixels(image.copy(x, 0, 1, image.height()));
+}
+
+// Run by the tests below in a child process whose screen shows a logical pixel as two device
+// pixels a side (QT_SCALE_FACTOR=2).
+class DevicePixelProbe : public ZoomSaveTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(qApp->devicePixelRatio(), 2) << "run by ZoomTest.*DevicePixels* only";
+    ZoomSaveTest::SetUp();
+  }
+};
+
+TEST_F(ZoomTest, OnAScreenOfTwoDevicePixelsALineIsOneDevicePixelWide) {
+  QProcessEnvironment env;
+  env.insert("QT_SCALE_FACTOR", "2");
+  test::RunProbe("DevicePixelProbe", "PicturesAreDrawnAtDevicePixelsAndThePointerFindsThem", env);
+}
+
+TEST_F(ZoomTest, OnAScreenOfTwoDevicePixelsSaveAndCopyKeepTheSizeTheWindowShows) {
+  QProcessEnvironment env;
+  env.insert("QT_SCALE_FACTOR", "2");
+  test::RunProbe("DevicePixelProbe", "SaveAndCopyHoldTheViewAtItsLogicalSize", env);
+}
+
+TEST_F(DevicePixelProbe, DISABLED_PicturesAreDrawnAtDevicePixelsAndThePointerFindsThem) {
+  TTurtleForm* form = Shown("F+F+F+F");  // a square
+  const QSize logical = form->TurtleImage->size();
+  EXPECT_EQ(SizeOf(form), logical * 2);
+  const QImage shown = form->TurtleImage->grab().toImage();
+  ASSERT_EQ(shown.size(), logical * 2);
+  EXPECT_EQ(shown.convertToFormat(QImage::Format_Grayscale8), test::ImageOf(form->Surface()));
+  // Across the middle of the square: its top and bottom sides, one device pixel each (a picture
+  // drawn at the logical size and magnified would show two each).
+  const QRect square = test::BlackBounds(shown);
+  EXPECT_GT(square.height(), logical.height());  // drawn on the whole of the device pixels
+  EXPECT_EQ(BlackInColumn(shown, square.center().x()), 2);
+
+  // The wheel zooms about the device pixel under the pointer; a drag pans by the device pixels
+  // it moved.
+  TTurtle& turtle = *form->Turtle();
+  const QPointF at(40, 30);
+  const double x = turtle.StepX(2 * at.x()), y = turtle.StepY(2 * at.y());
+  std::uint64_t before = form->DrawingsStarted();
+  Wheel(form->TurtleImage, at, 120, Qt::NoModifier);
+  ASSERT_TRUE(Redrawn(form, before));
+  EXPECT_NEAR(turtle.PixelX(x), 2 * at.x(), 1e-6);
+  EXPECT_NEAR(turtle.PixelY(y), 2 * at.y(), 1e-6);
+  const double centerX = turtle.ViewCenterX();
+  before = form->DrawingsStarted();
+  Mouse(form->TurtleImage, QEvent::MouseButtonPress, at, Qt::LeftButton);
+  Mouse(form->TurtleImage, QEvent::MouseMove, at + QPointF(10, 0), Qt::LeftButton);
+  Mouse(form->TurtleImage, QEvent::MouseButtonRelease, at + QPointF(10, 0), Qt::NoButton);
+  ASSERT_TRUE(Redrawn(form, before));
+  EXPECT_NEAR((centerX - turtle.ViewCenterX()) * turtle.ViewScale(), 20, 1e-6);
+}
+
+TEST_F(DevicePixelProbe, DISABLED_SaveAndCopyHoldTheViewAtItsLogicalSize) {
+  TTurtleForm* form = Shown();
+  const std::uint64_t before = form->DrawingsStarted();
+  form->ZoomAt(2.5, 120, 140);
+  ASSERT_TRUE(Redrawn(form, before));
+  const QSize logical = form->TurtleImage->size();
+  const QImage expected = Reference(kCommands, logical, ViewOf(*form->Turtle()));
+  ASSERT_GT(test::BlackPixels(expected), 0);
+
+  test::ScriptedDialogs dialogs;
+  dialogs.ChooseFile(Path("view.png"), 4).ChooseFile(Path("view.svg"), 5);
+  form->buttonSaveClick();
+  QImage saved;
+  ASSERT_TRUE(saved.load(Path("view.png")));
+  EXPECT_EQ(saved.size(), logical);
+  EXPECT_EQ(saved.convertToFormat(QImage::Format_Grayscale8), expected);
+  form->buttonSaveClick();
+  QFile svg(Path("view.svg"));
+  ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+  SvgCanvas drawn(logical.width(), logical.height());
+  DrawView(drawn, kCommands, ViewOf(*form->Turtle()));
+  EXPECT_EQ(svg.readAll().toStdString(), drawn.Document());
+
+  QApplication::clipboard()->clear();
+  form->CopyPicture();
+  EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_Grayscale8),
+            expected);
 }
 
 // ---- The turtle's view ----------------------------------------------------------------------
