@@ -60,7 +60,8 @@ qreal DrawHeader(QPainter& painter, const QRectF& page, const QString& left, con
   const QFontMetricsF metrics(painter.font(), painter.device());
   const qreal line = metrics.lineSpacing();
   const qreal rightWidth = metrics.horizontalAdvance(right);
-  const qreal leftWidth = std::max<qreal>(0, page.width() - rightWidth - metrics.averageCharWidth() * 2);
+  const qreal leftWidth =
+      std::max<qreal>(0, page.width() - rightWidth - metrics.averageCharWidth() * 2);
   painter.drawText(QPointF(0, metrics.ascent()),
                    metrics.elidedText(left, Qt::ElideRight, leftWidth));
   painter.drawText(QPointF(page.width() - rightWidth, metrics.ascent()), right);
@@ -83,8 +84,7 @@ void ApplyPrintMargins(QPrinter& printer) {
   const QMarginsF own = layout.minimumMargins();
   const auto wide = [](double a, double b) { return std::max({a, b, MinPrintMarginMm}); };
   const QMarginsF margins(wide(current.left(), own.left()), wide(current.top(), own.top()),
-                          wide(current.right(), own.right()),
-                          wide(current.bottom(), own.bottom()));
+                          wide(current.right(), own.right()), wide(current.bottom(), own.bottom()));
   printer.setPageMargins(margins, QPageLayout::Millimeter);
 }
 
@@ -109,7 +109,9 @@ QString PageHeaderText(const QString& title, const QString& section) {
   return section.isEmpty() ? title : title + " - " + section;
 }
 
-QString PageNumberText(int page, int pages) { return QString("Page %1 of %2").arg(page).arg(pages); }
+QString PageNumberText(int page, int pages) {
+  return QString("Page %1 of %2").arg(page).arg(pages);
+}
 
 QString PrintTextPages(QPrinter& printer, const QFont& font, const QString& title,
                        const std::vector<TPrintLine>& lines) {
