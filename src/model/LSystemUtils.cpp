@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/PlantRules.h"
+
 namespace ramiflor {
 
 const char* const KindExtensions[4] = {".lin", ".l", ".ls", ".*"};
@@ -189,6 +191,12 @@ TDirectives ReadDirectives(const StringList& block) {
     const std::string_view trimmed = Trim(line);
     if (trimmed.empty() || trimmed.front() != '#') continue;
     const std::string d = UpperCase(trimmed.substr(1));
+    // The seed of stochastic rules is the engine's to read.
+    if (StartsWith(d, "SEED")) {
+      if (!ReadSeedDirective(line))
+        result.Warnings.push_back("Warning: Invalid directive: " + line);
+      continue;
+    }
     if (!StartsWith(d, "ITERATIONS")) {
       result.Warnings.push_back("Warning: Unrecognized directive: " + d);
       continue;
