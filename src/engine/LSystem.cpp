@@ -141,8 +141,11 @@ bool TLSystem::Compile() {
   FArrowRules = false;
   FArrowRuleList.clear();
   FSeed = DefaultSeed;
-  for (const std::string& raw : FLSystemText)
+  std::string ignored;
+  for (const std::string& raw : FLSystemText) {
     if (const auto seed = ReadSeedDirective(raw)) FSeed = *seed;
+    if (const auto symbols = ReadIgnoreDirective(raw)) ignored = *symbols;
+  }
 
   bool open = false, closed = false, dirsSeen = false, axiomSeen = false, ruleOpen = false;
   bool ruleDropped = false;
@@ -223,7 +226,7 @@ bool TLSystem::Compile() {
   else if (!closed)
     FLSystemError = MissingCloseBrace;
   if (FLSystemError == NoError && FArrowRules) {
-    if (const std::int32_t line = FPlant.Set(FArrowRuleList); line > 0)
+    if (const std::int32_t line = FPlant.Set(FArrowRuleList, ignored); line > 0)
       return fail(ProbabilitySum, static_cast<std::size_t>(line - 1));
   }
   return FLSystemError == NoError;
@@ -258,7 +261,8 @@ void TLSystem::Expand() {
       // quick expansion serves every other string.
       const bool keepNumbers = FDialect == TDialect::FractInt &&
                                FPredecessors.find_first_of("0123456789.iq") != std::string::npos;
-      const bool stochastic = Stochastic();
+      // Rules with contexts or probabilities rewrite a symbol at a time.
+      const bool stochastic = FArrowRules && (FPlant.Stochastic() || FPlant.ContextSensitive());
       if (stochastic) FPlant.Seed(Seed());
       const std::size_t limit = FMaxExpansion > 0 ? static_cast<std::size_t>(FMaxExpansion) : 0;
       for (unsigned i = 1; i <= FNumberOfIterations; ++i) {

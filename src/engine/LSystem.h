@@ -73,6 +73,7 @@ class TLSystem {
   // The block's rules are written with arrows (see PlantRules.h); some are stochastic.
   bool ArrowRules() const { return FArrowRules; }
   bool Stochastic() const { return FArrowRules && FPlant.Stochastic(); }
+  bool ContextSensitive() const { return FArrowRules && FPlant.ContextSensitive(); }
   // The seed the stochastic choices start from: the caller's, else the block's "#Seed = N",
   // else DefaultSeed.
   std::uint64_t Seed() const { return FSeedOverride ? *FSeedOverride : FSeed; }

@@ -191,9 +191,10 @@ TDirectives ReadDirectives(const StringList& block) {
     const std::string_view trimmed = Trim(line);
     if (trimmed.empty() || trimmed.front() != '#') continue;
     const std::string d = UpperCase(trimmed.substr(1));
-    // The seed of stochastic rules is the engine's to read.
-    if (StartsWith(d, "SEED")) {
-      if (!ReadSeedDirective(line))
+    // The seed of stochastic rules and the symbols that contexts pass over are the engine's
+    // to read.
+    if (StartsWith(d, "SEED") || StartsWith(d, "IGNORE")) {
+      if (StartsWith(d, "SEED") ? !ReadSeedDirective(line) : !ReadIgnoreDirective(line))
         result.Warnings.push_back("Warning: Invalid directive: " + line);
       continue;
     }

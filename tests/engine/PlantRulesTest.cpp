@@ -110,8 +110,7 @@ TEST(ArrowRules, FaultsNameTheirLine) {
 // Fig. 1.27: the same seed gives the same plant every time, another seed another plant; the
 // block's "#Seed" is the seed unless the caller gives one.
 TEST(StochasticRules, TheSeedDecidesThePlant) {
-  const StringList rules{"F -> F[+F]F[-F]F : 0.33", "F -> F[+F]F : 0.33",
-                         "F -> F[-F]F : 0.34"};
+  const StringList rules{"F -> F[+F]F[-F]F : 0.33", "F -> F[+F]F : 0.33", "F -> F[-F]F : 0.34"};
   TLSystem first = Compiled(rules, 5), second = Compiled(rules, 5);
   ASSERT_TRUE(first.Stochastic());
   EXPECT_EQ(first.Seed(), DefaultSeed);
@@ -180,6 +179,80 @@ TEST(StochasticRules, TheLimitCutsTheString) {
   EXPECT_TRUE(e.Overflowed());
   EXPECT_LE(s.size(), 1000u);
   EXPECT_GE(s.size(), 998u);
+}
+
+// Contexts worked out by hand: the signals of the book's section 1.8 (an acropetal one moving
+// up a filament, a basipetal one moving down), the left context passing whole branches and
+// stepping out of the branch it stands in, the right context passing branches unless it
+// writes one (the book's "BC < S > G[H]M"), "#Ignore", "*" for any context, and the first rule
+// in the text winning.
+TEST(ContextRules, MatchAsTheBookDefinesForBracketedStrings) {
+  const struct {
+    const char* what;
+    const char* ignore;  // nullptr: no #Ignore line
+    const char* axiom;
+    StringList rules;
+    int n;
+    const char* expected;
+  } cases[] = {
+      {"acropetal signal", nullptr, "baaaaaaaa", {"b < a -> b", "b -> a"}, 2, "aabaaaaaa"},
+      {"basipetal signal", nullptr, "aaaaaaaab", {"a > b -> b", "b -> a"}, 3, "aaaaabaaa"},
+      {"left passes a branch", nullptr, "A[B]C", {"A < C -> X"}, 1, "A[B]X"},
+      {"left steps out of its branch", "+", "A[+B]C", {"A < B -> Y"}, 1, "A[+Y]C"},
+      {"without #Ignore the + is seen", nullptr, "A[+B]C", {"A < B -> Y"}, 1, "A[+B]C"},
+      {"right passes a branch", nullptr, "A[B]C", {"A > C -> X", "A > B -> Y"}, 1, "X[B]C"},
+      {"right enters a branch it writes", nullptr, "A[B]C", {"A > [B -> Z"}, 1, "Z[B]C"},
+      {"the book's example",
+       nullptr,
+       "ABC[DE][SG[HI[JK]L]MNO]",
+       {"BC < S > G[H]M -> W"},
+       1,
+       "ABC[DE][WG[HI[JK]L]MNO]"},
+      {"the right context ends with its branch",
+       nullptr,
+       "A[BC]D",
+       {"B > C -> X", "C > D -> Y"},
+       1,
+       "A[XC]D"},
+      {"any context", nullptr, "A+B", {"* < + > * -> -", "A < + -> x"}, 1, "A-B"},
+      {"the first rule wins", nullptr, "ABB", {"A < B -> 1", "B -> 2"}, 1, "A12"},
+      {"contexts ignore several symbols", "+-F", "AF+F-B", {"A < B -> C"}, 1, "AF+F-C"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StringList lines{"Signals {", "Dirs = 4", std::string("Axiom = ") + c.axiom};
+    if (c.ignore) lines.push_back(std::string("#Ignore = ") + c.ignore);
+    lines.insert(lines.end(), c.rules.begin(), c.rules.end());
+    lines.push_back("}");
+    TLSystem e;
+    e.SetLSystemText(lines);
+    ASSERT_TRUE(e.CheckSyntax()) << e.ErrorMessage();
+    e.SetNumberOfIterations(static_cast<std::uint8_t>(c.n));
+    EXPECT_EQ(Expanded(e), c.expected);
+  }
+}
+
+// A stochastic group may have contexts: the group of the first matching rule is drawn from.
+TEST(ContextRules, StochasticRulesWithContexts) {
+  TLSystem e = Compiled({"A < B -> C : 0.5", "A < B -> D : 0.5", "B -> E"}, 1);
+  std::map<std::string, int> seen;
+  for (std::uint64_t seed = 0; seed < 200; ++seed) {
+    StringList lines{"S {",    "Dirs = 4", "Axiom = ABB", "A < B -> C : 0.5", "A < B -> D : 0.5",
+                     "B -> E", "}"};
+    TLSystem s;
+    s.SetLSystemText(lines);
+    s.SetSeed(seed);
+    s.SetNumberOfIterations(1);
+    ++seen[Expanded(s)];
+  }
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_GT(seen["ACE"], 50);
+  EXPECT_GT(seen["ADE"], 50);
+  EXPECT_TRUE(e.ContextSensitive());
+  // A group of one context that does not add up is a fault of its own.
+  TLSystem bad = Compiled({"A < B -> C : 0.5", "B -> D : 0.5", "B -> E : 0.5"});
+  EXPECT_EQ(bad.LSystemError(), Code::ProbabilitySum);
+  EXPECT_EQ(bad.ErrorLine(), 4);
 }
 
 }  // namespace
