@@ -386,6 +386,9 @@ void TfrmLsystemAssistant::GuardOneLineFields() {
 // The dialog is designed for a screen 768 pixels high; on any other screen every control
 // grows or shrinks with the screen's height (edges and own fonts rounded), the dialog's
 // height and font with the height and its width with the screen's width (both truncated).
+// A smaller screen never makes the dialog's font smaller than the desktop's (nor than
+// designed, where that is smaller still): the controls then shrink only as far as their font
+// does, and the dialog takes the room they need.
 void TfrmLsystemAssistant::ScaleToScreen() {
   const int screenHeight = platform::ScreenHeight();
   const int screenWidth = platform::ScreenWidth();
@@ -395,21 +398,30 @@ void TfrmLsystemAssistant::ScaleToScreen() {
   }
   const float rh = static_cast<float>(screenHeight) / kDesignScreenHeight;
   const float rw = static_cast<float>(screenWidth) / kDesignScreenWidth;
+  QFont dialogFont = font();
+  dialogFont.setPointSize(static_cast<int>(static_cast<float>(kFontPointSize) * rh));
+  dialogFont = platform::NotBelowDefaultSize(dialogFont, font());
+  // The controls scale as the screen, or as the font where it may not shrink that far.
+  int numerator = screenHeight, denominator = kDesignScreenHeight;
+  if (dialogFont.pointSize() * kDesignScreenHeight > kFontPointSize * screenHeight) {
+    numerator = dialogFont.pointSize();
+    denominator = kFontPointSize;
+  }
 
   for (QWidget* control : FControls) {
     const QRect g = control->geometry();
-    const int left = ScaleEdge(g.left(), screenHeight, kDesignScreenHeight);
-    const int top = ScaleEdge(g.top(), screenHeight, kDesignScreenHeight);
-    const int right = ScaleEdge(g.left() + g.width(), screenHeight, kDesignScreenHeight);
-    const int bottom = ScaleEdge(g.top() + g.height(), screenHeight, kDesignScreenHeight);
+    const int left = ScaleEdge(g.left(), numerator, denominator);
+    const int top = ScaleEdge(g.top(), numerator, denominator);
+    const int right = ScaleEdge(g.left() + g.width(), numerator, denominator);
+    const int bottom = ScaleEdge(g.top() + g.height(), numerator, denominator);
     control->setGeometry(left, top, right - left, bottom - top);
     if (control->testAttribute(Qt::WA_SetFont)) {
       QFont f = control->font();
       if (f.pixelSize() > 0)
-        f.setPixelSize(ScaleEdge(f.pixelSize(), screenHeight, kDesignScreenHeight));
+        f.setPixelSize(ScaleEdge(f.pixelSize(), numerator, denominator));
       else
-        f.setPointSize(ScaleEdge(f.pointSize(), screenHeight, kDesignScreenHeight));
-      control->setFont(f);
+        f.setPointSize(ScaleEdge(f.pointSize(), numerator, denominator));
+      control->setFont(platform::NotBelowDefaultSize(f, control->font()));
     }
   }
   // On a screen that is not 4:3 the width ratio is smaller than the height ratio the
@@ -420,12 +432,10 @@ void TfrmLsystemAssistant::ScaleToScreen() {
     right = std::max(right, control->geometry().right() + 1);
     bottom = std::max(bottom, control->geometry().bottom() + 1);
   }
-  const int margin = ScaleEdge(8, screenHeight, kDesignScreenHeight);
+  const int margin = ScaleEdge(8, numerator, denominator);
   setFixedSize(std::max(static_cast<int>(static_cast<float>(kDesignWidth) * rw), right + margin),
                std::max(static_cast<int>(static_cast<float>(kDesignHeight) * rh), bottom + margin));
-  QFont f = font();
-  f.setPointSize(static_cast<int>(static_cast<float>(kFontPointSize) * rh));
-  setFont(f);
+  setFont(dialogFont);
 }
 
 // Each preview fills its panel inside the panel's bevel, at the size the panel has now.

@@ -26,6 +26,7 @@
 #include "documents/ProgramEditor.h"
 #include "documents/SyntaxHighlighter.h"
 #include "platform/Dialogs.h"
+#include "platform/Printing.h"
 #include "platform/Registry.h"
 #include "platform/UpDown.h"
 #include "settings/LSystemTypes.h"
@@ -55,6 +56,14 @@ void TEditForm::ShowCaption() {
   const QString caption = DocumentFileName();
   setWindowTitle(caption);
   emit captionChanged(caption);
+}
+
+void TEditForm::ShowModified() {
+  const bool modified =
+      Editor->Modified() || FDocument.CloseDecision() == TCloseDecision::AskToSave;
+  if (modified == FModifiedShown) return;
+  FModifiedShown = modified;
+  emit modifiedChanged(modified);
 }
 
 void TEditForm::SetDocumentKind(TDocumentKind kind) {
@@ -203,12 +212,14 @@ void TEditForm::CommitIfModified() {
 }
 
 void TEditForm::EditorExit() {
-  ClearErrors();
-  // Every time the editor loses the focus: look at its text only when it was changed.
+  // Every time the editor loses the focus: look at its text only when it was changed. The
+  // messages speak of the text as it stands until then; the user may be on the way to
+  // double-click one.
   if (!Editor->Modified()) return;
   const int selected = SelectedIndex();
   const StringList lines = Editor->Lines();
   if (selected >= 0 && !LinesDiffer(lines, Blocks()[static_cast<std::size_t>(selected)])) return;
+  ClearErrors();
   if (AllEmpty(lines)) {
     // An emptied editor removes its L-system; in a document without L-systems, text typed
     // and erased again changes nothing.
@@ -221,12 +232,18 @@ void TEditForm::EditorExit() {
   // A document without L-systems takes what was typed as its whole text.
   const std::size_t before = Blocks().size();
   ShowScan(FDocument.ReplaceBlock(selected, lines), true);
-  // When the edited text became several L-systems (or none), the editor shows the selected
-  // one as it is now stored, so that a further commit cannot put the others in twice.
-  if (Blocks().size() != before || selected < 0) LoadLSystem(SelectedIndex(), false);
+  // When the edited text became several L-systems (or none), or lines of it went to the next
+  // one (a comment typed below the closing brace belongs to the L-system after it), the
+  // editor shows the selected one as it is now stored, so that a further commit cannot put
+  // those lines in twice.
+  const int shown = SelectedIndex();
+  if (Blocks().size() != before || selected < 0 ||
+      (shown >= 0 && LinesDiffer(lines, Blocks()[static_cast<std::size_t>(shown)])))
+    LoadLSystem(shown, false);
   Editor->SetModified(false);
   UpdateStatus();
   UpdateLSystemCount();
+  ShowModified();
 }
 
 void TEditForm::LSystemListChange(int index) {
@@ -305,6 +322,7 @@ void TEditForm::InsertNewLSystem(TDocumentKind kind, const std::string& name,
   }
   LoadLSystem(LSystemList->count() - 1, true);
   UpdateStatus();
+  ShowModified();
 }
 
 // The parts are left for the user to fill in, starting with the axiom; the iterations line
@@ -359,6 +377,7 @@ void TEditForm::RemoveSelected() {
     UpdateStatus();
   }
   UpdateLSystemCount();
+  ShowModified();
 }
 
 void TEditForm::NewDocument() {
@@ -373,6 +392,7 @@ void TEditForm::NewDocument() {
   btnAddNewClick();
   // The bare template is nothing the user wrote: closing it at once asks nothing.
   if (!assisted) FDocument.MarkSaved();
+  ShowModified();
 }
 
 bool TEditForm::OpenDocument(const QString& path) {
@@ -401,11 +421,13 @@ bool TEditForm::OpenDocument(const QString& path) {
   LoadLSystem(SelectedIndex(), true);
   UpdateStatus();
   UpdateLSystemCount();
+  ShowModified();
   btnSyntaxCheckClick();
   return true;
 }
 
 bool TEditForm::Saved(const TDocumentResult& result) {
+  ShowModified();
   if (!result.Ok) {
     platform::ShowPlatformError(platform::FileOperation::Write, DocumentPath(),
                                 QString::fromLocal8Bit(result.Reason), this);
@@ -496,6 +518,8 @@ void TEditForm::Edit1Click() {
   for (QAction* a : {Paste1, PopupPaste}) a->setEnabled(canPaste && editable);
   for (QAction* a : {Copy1, PopupCopy}) a->setEnabled(hasSelection);
   for (QAction* a : {Cut1, Delete1, PopupCut}) a->setEnabled(hasSelection && editable);
+  Undo1->setEnabled(editable && Editor->document()->isUndoAvailable());
+  Redo1->setEnabled(editable && Editor->document()->isRedoAvailable());
   Selectall1->setEnabled(true);
 }
 
@@ -514,42 +538,34 @@ void TEditForm::Print1Click() {
   if (all == platform::Answer::Cancel) return;
   if (!FPrinter) FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
   FPrinter->setDocName(DocumentFileName());
+  platform::ProposePdfFile(*FPrinter, platform::PdfBeside(DocumentFolder(), DocumentFileName()));
   if (!platform::ExecutePrintDialog(*FPrinter, this)) return;
-  PrintLines(*FPrinter, all == platform::Answer::Yes ? JoinBlocks(Blocks()) : Editor->Lines());
+
+  // Each page's header names the L-system its first line belongs to.
+  std::vector<platform::TPrintLine> lines;
+  const auto add = [&](const StringList& block, const std::string& name) {
+    const QString section = FromBytes(name);
+    for (const auto& line : block)
+      lines.push_back({FromBytes(ExpandTabs(line, Editor->TabSize())), section});
+  };
+  const StringList& names = Names();
+  if (all == platform::Answer::Yes) {
+    for (std::size_t k = 0; k < Blocks().size(); ++k) add(Blocks()[k], names[k]);
+  } else {
+    const int shown = SelectedIndex();
+    add(Editor->Lines(), shown >= 0 && shown < static_cast<int>(names.size())
+                             ? names[static_cast<std::size_t>(shown)]
+                             : std::string());
+  }
+  PrintLines(*FPrinter, lines);
 }
 
-void TEditForm::PrintLines(QPrinter& printer, const StringList& lines) {
-  QPainter painter;
-  if (!painter.begin(&printer)) {
-    platform::ShowErrorMessage(QString("Printing failed: the printer \"%1\" could not be started")
-                                   .arg(printer.printerName().isEmpty() ? printer.outputFileName()
-                                                                        : printer.printerName()),
-                               this);
-    return;
-  }
+void TEditForm::PrintLines(QPrinter& printer, const std::vector<platform::TPrintLine>& lines) {
   // The editor's font at the same physical size on paper.
   QFont font = Editor->font();
   if (font.pixelSize() > 0) font.setPointSizeF(font.pixelSize() * 72.0 / 96.0);
-  painter.setFont(QFont(font, &printer));
-  const QFontMetrics metrics(painter.font(), &printer);
-  const int lineHeight = metrics.lineSpacing();
-  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-  const int pageHeight = page.height();
-  int y = 0;
-  bool ok = true;
-  for (const auto& line : lines) {
-    if (y + lineHeight > pageHeight && y > 0) {
-      if (!printer.newPage()) {
-        ok = false;
-        break;
-      }
-      y = 0;
-    }
-    painter.drawText(0, y + metrics.ascent(), FromBytes(line));
-    y += lineHeight;
-  }
-  painter.end();
-  if (!ok) platform::ShowErrorMessage("Printing failed: a new page could not be started", this);
+  const QString failed = platform::PrintTextPages(printer, font, DocumentFileName(), lines);
+  if (!failed.isEmpty()) platform::ShowErrorMessage(failed, this);
 }
 
 // Busy while a run works: every command of the window is off, and the window refuses to close.

@@ -14,6 +14,7 @@
 #include "model/Document.h"
 #include "model/LSystemUtils.h"
 #include "platform/Latin1Text.h"
+#include "platform/Printing.h"
 
 class QAction;
 class QComboBox;
@@ -96,8 +97,18 @@ class TEditForm : public QWidget {
   TDocumentKind DocumentKind() const { return FDocument.Kind(); }
   void SetDocumentKind(TDocumentKind kind);
   bool DocumentChanged() const { return FDocument.Changed(); }
-  void SetDocumentChanged(bool changed) { FDocument.SetChanged(changed); }
+  // Whether the title marks the document as differing from its file.
+  bool ModifiedShown() const { return FModifiedShown; }
+  void SetDocumentChanged(bool changed) {
+    FDocument.SetChanged(changed);
+    ShowModified();
+  }
   TEditFormHost* Host() const { return FHost; }
+  // The window's height that leaves the editor room for `lines` lines of text, with the error
+  // pane, the controls and the status bar at their sizes.
+  int HeightForEditorLines(int lines) const;
+  // A new window, and Tile, leave the editor at least this many lines.
+  static constexpr int LeastEditorLines = 5;
   bool Busy() const { return FBusy; }
   TLSystem& LSystemEngine() { return *FLSystemEngine; }
   // The same, shared: a run's expansion holds it on its worker thread, should the window go.
@@ -134,7 +145,7 @@ class TEditForm : public QWidget {
   QMenu* Edit1;
   QMenu* PopupMenu1;
   QAction *New1, *Open1, *Close1, *Save1, *Saveas1, *Print1, *Printersetup1, *Exit1;
-  QAction *Cut1, *Copy1, *Paste1, *Delete1, *Selectall1;
+  QAction *Undo1, *Redo1, *Cut1, *Copy1, *Paste1, *Delete1, *Selectall1;
   QAction *PopupCut, *PopupCopy, *PopupPaste;
 
   // Error pane helpers. The verdict of a check that failed marks the line it names in the
@@ -157,6 +168,8 @@ class TEditForm : public QWidget {
  signals:
   // The caption (the document's file name) changed.
   void captionChanged(const QString& caption);
+  // The document came to differ from its file, or no longer does.
+  void modifiedChanged(bool modified);
   // The window asks to be closed (Close, or a document that could not be read).
   void closeRequested();
 
@@ -182,6 +195,9 @@ class TEditForm : public QWidget {
   void FormResize();
   // The document's name in the title, to the frame too.
   void ShowCaption();
+  // Whether the document differs from its file, in the title (Qt's window-modified mark):
+  // the editor's text changed, or the blocks differ from what was read or saved.
+  void ShowModified();
   // The document's kind in the status bar; the colours and the live check follow.
   void ShowKind();
   // What a scan found: its problems to the error pane when report is set, the names into the
@@ -195,7 +211,7 @@ class TEditForm : public QWidget {
   void InsertEmptyTemplate();
   // The directive warnings of the editor's lines, after the verdict of a check.
   void AddDirectiveWarnings();
-  void PrintLines(QPrinter& printer, const StringList& lines);
+  void PrintLines(QPrinter& printer, const std::vector<platform::TPrintLine>& lines);
 
   TEditFormHost* FHost;
   TDocument FDocument;
@@ -207,6 +223,7 @@ class TEditForm : public QWidget {
   // The block the editor shows: the selection may already have moved on when a change of
   // the list commits.
   int FShownIndex = -1;
+  bool FModifiedShown = false;
   // Set while a key or the wheel steps through the L-system list: the focus stays there.
   bool FListStepping = false;
   std::unique_ptr<QPrinter> FPrinter;

@@ -31,6 +31,9 @@ namespace ramiflor {
 
 namespace {
 
+// Around the editor, the error pane and the controls box.
+constexpr int FormMargin = 4;
+
 QPushButton* Button(const QString& caption, const QString& hint, QWidget* parent) {
   auto* b = new QPushButton(caption, parent);
   b->setToolTip(hint);
@@ -214,6 +217,10 @@ void TEditForm::CreateMenus() {
   File1->addSeparator();
   Exit1 = MenuItem(File1, "E&xit");
   Edit1 = new QMenu("&Edit", this);
+  Undo1 = MenuItem(Edit1, "&Undo", QKeySequence::Undo);
+  // Ctrl+Y deletes a line in the editor, so Redo keeps the other usual key.
+  Redo1 = MenuItem(Edit1, "&Redo", QKeySequence("Ctrl+Shift+Z"));
+  Edit1->addSeparator();
   Cut1 = MenuItem(Edit1, "Cu&t", QKeySequence("Ctrl+X"));
   Copy1 = MenuItem(Edit1, "&Copy", QKeySequence("Ctrl+C"));
   Paste1 = MenuItem(Edit1, "&Paste", QKeySequence("Ctrl+V"));
@@ -226,7 +233,8 @@ void TEditForm::CreateMenus() {
   PopupPaste = MenuItem(PopupMenu1, "&Paste");
   // The editor handles its own clipboard keys; the menu's shortcuts serve the rest of the
   // window and show the keys in the menu.
-  for (QAction* a : {Cut1, Copy1, Paste1, Selectall1}) a->setShortcutContext(Qt::WidgetShortcut);
+  for (QAction* a : {Undo1, Redo1, Cut1, Copy1, Paste1, Selectall1})
+    a->setShortcutContext(Qt::WidgetShortcut);
 }
 
 void TEditForm::ConnectHandlers() {
@@ -264,6 +272,15 @@ void TEditForm::ConnectHandlers() {
     if (!Editor->isReadOnly()) Editor->textCursor().removeSelectedText();
   });
   connect(Selectall1, &QAction::triggered, Editor, &QPlainTextEdit::selectAll);
+  connect(Undo1, &QAction::triggered, Editor, &QPlainTextEdit::undo);
+  connect(Redo1, &QAction::triggered, Editor, &QPlainTextEdit::redo);
+  // Undo and Redo follow the editor's history also while the menu is closed: the menu bar
+  // shows their state, and a shortcut of a disabled item does nothing.
+  connect(Editor, &QPlainTextEdit::undoAvailable, Undo1, &QAction::setEnabled);
+  connect(Editor, &QPlainTextEdit::redoAvailable, Redo1, &QAction::setEnabled);
+  Undo1->setEnabled(false);
+  Redo1->setEnabled(false);
+  connect(Editor->document(), &QTextDocument::modificationChanged, this, &TEditForm::ShowModified);
   Editor->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(Editor, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { PopupMenu1->exec(Editor->mapToGlobal(p)); });
@@ -303,7 +320,8 @@ void TEditForm::FormCreate() {
     l->setFont(f);
   }
 
-  // Design sizes, on a screen 768 pixels high; larger screens scale them and the fonts.
+  // Design sizes, on a screen 768 pixels high; other screens scale them and the fonts, though
+  // a smaller screen never makes a font smaller than the desktop's.
   int height = 413;
   FDesignMemoHeight = 64;
   groupBoxControls->adjustSize();
@@ -313,13 +331,13 @@ void TEditForm::FormCreate() {
     const float f = static_cast<float>(screenHeight) / ReferenceScreenHeight;
     QFont font = this->font();
     if (font.pointSizeF() > 0) font.setPointSizeF(static_cast<int>(font.pointSizeF() * f));
-    setFont(font);
+    setFont(platform::NotBelowDefaultSize(font, this->font()));
     QFont editorFont = Editor->font();
     editorFont.setPixelSize(static_cast<int>(editorFont.pixelSize() * f));
-    Editor->setFont(editorFont);
+    Editor->setFont(platform::NotBelowDefaultSize(editorFont, Editor->font()));
     QFont panelFont = PanelIterations->font();
     panelFont.setPixelSize(static_cast<int>(panelFont.pixelSize() * f));
-    PanelIterations->setFont(panelFont);
+    PanelIterations->setFont(platform::NotBelowDefaultSize(panelFont, PanelIterations->font()));
     height = static_cast<int>(height * f);
     FDesignMemoHeight = static_cast<int>(FDesignMemoHeight * f);
     StatusPanel0->setMinimumWidth(static_cast<int>(300 * f));
@@ -337,7 +355,8 @@ void TEditForm::FormCreate() {
       StatusPanel0->minimumWidth() + StatusPanel1->minimumWidth() +
           StatusCheck->fontMetrics().horizontalAdvance("Error in line 10: Syntax Error") + 24);
   setMinimumSize(width / 2, FDesignGroupHeight + FDesignMemoHeight + 80);
-  resize(std::max(width, 470), height);
+  // The editor shows a few lines however small the screen: the window grows for them.
+  resize(std::max(width, 470), std::max(height, HeightForEditorLines(LeastEditorLines)));
 
   ShowCaption();
   ShowKind();
@@ -354,7 +373,7 @@ void TEditForm::resizeEvent(QResizeEvent* event) {
 // leave; the status bar stands below the controls.
 void TEditForm::FormResize() {
   const int w = width(), h = height();
-  const int margin = 4;
+  const int margin = FormMargin;
   const int statusHeight = StatusBar1->sizeHint().height();
   StatusBar1->setGeometry(0, h - statusHeight, w, statusHeight);
   const int groupHeight = FDesignGroupHeight;
@@ -363,6 +382,13 @@ void TEditForm::FormResize() {
   const int memoTop = groupTop - FDesignMemoHeight - margin;
   memoErrors->setGeometry(margin, memoTop, w - 2 * margin, FDesignMemoHeight);
   Editor->setGeometry(margin, margin, w - 2 * margin, std::max(0, memoTop - 2 * margin));
+}
+
+int TEditForm::HeightForEditorLines(int lines) const {
+  // As FormResize stacks them: a margin above the editor, the editor, two margins, the error
+  // pane, a margin, the controls, a margin and the status bar.
+  return FormMargin + Editor->HeightForLines(lines) + 2 * FormMargin + FDesignMemoHeight +
+         FormMargin + FDesignGroupHeight + FormMargin + StatusBar1->sizeHint().height();
 }
 
 bool TEditForm::event(QEvent* event) {

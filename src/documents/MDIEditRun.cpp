@@ -153,10 +153,13 @@ void TRunController::btnRunClick() {
   const std::shared_ptr<TLSystem> engine = form->SharedLSystemEngine();
   if (!CheckForRun(*engine, static_cast<std::uint8_t>(*iterations), focused)) return;
 
-  const QString title = entry + "(" + iterationsText + ")";
+  // A picture of stochastic rules names its seed: the same seed draws it again.
+  QString title = entry + "(" + iterationsText + ")";
+  if (engine->Stochastic()) title += QString(" seed %1").arg(engine->Seed());
   auto* turtleForm = new TTurtleForm(form);
   auto* progress = new TShowProgress(form);
   turtleForm->SetTitle(title);
+  turtleForm->SetDocumentFolder(form->DocumentFolder());
   const auto cancel = std::make_shared<std::atomic<bool>>(false);
   FExpansionCancel = cancel;
   TExpansion expansion = ExpandUnder(*progress, engine, cancel, entry);

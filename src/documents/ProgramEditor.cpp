@@ -9,12 +9,14 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QToolTip>
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "documents/BracketMatch.h"
@@ -118,7 +120,12 @@ TProgramEditor::TProgramEditor(QWidget* parent) : QPlainTextEdit(parent) {
     if (dy != 0) FLineNumberArea->scroll(0, dy);
   });
   connect(document(), &QTextDocument::contentsChange, this,
-          [this](int from, int removed, int added) { ErrorLineEdited(from, removed, added); });
+          [this](int from, int removed, int added) {
+            ErrorLineEdited(from, removed, added);
+            const bool lastRowEmpty = document()->lastBlock().length() == 1;
+            if (lastRowEmpty != FLastRowEmpty) FLineNumberArea->update();
+            FLastRowEmpty = lastRowEmpty;
+          });
   connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { UpdateBrackets(); });
   UpdateMargins();
 }
@@ -205,6 +212,15 @@ int TProgramEditor::LineNumberAreaWidth() const {
   const QFontMetrics metrics(font());
   // A column for the error mark, the numbers, and a little room before the text.
   return metrics.height() + digits * metrics.horizontalAdvance(u'9') + 6;
+}
+
+int TProgramEditor::HeightForLines(int lines) const {
+  const QFontMetrics metrics(font());
+  const int margin = static_cast<int>(std::ceil(document()->documentMargin()));
+  int height = lines * metrics.lineSpacing() + 2 * (frameWidth() + margin) + FNoticeHeight;
+  if (horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+    height += horizontalScrollBar()->sizeHint().height();
+  return height;
 }
 
 void TProgramEditor::UpdateMargins() {

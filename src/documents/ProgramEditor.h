@@ -109,6 +109,9 @@ class TProgramEditor : public QPlainTextEdit {
   // null, until the next SetLines of a text that fits).
   static constexpr int ColourTextLimit = 4000000;
   TSyntaxHighlighter* Highlighter() const { return FHighlighter; }
+  // The editor's height that shows `lines` lines of text, with its frame, the notice of cut
+  // lines when it shows one, and room for the horizontal scroll bar.
+  int HeightForLines(int lines) const;
   // The margin with the line numbers, drawn in the editor's font.
   QWidget* LineNumberArea() const { return FLineNumberArea; }
 
@@ -168,6 +171,8 @@ class TProgramEditor : public QPlainTextEdit {
   int FTabSize = 3;
   int FLongLineLimit = DefaultLongLineLimit;
   bool FLinesCut = false;
+  // Whether the row after the last line break is empty: it gets a number once typed into.
+  bool FLastRowEmpty = true;
   bool FReadOnlyBeforeCut = false;
   StringList FFullLines;  // the lines given to SetLines, kept only while some are cut
   TCutNotice* FNotice = nullptr;

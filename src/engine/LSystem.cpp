@@ -15,7 +15,7 @@ namespace {
 
 using enum TLSystemErrorCode;
 
-constexpr std::array<const char*, 18> kMessages = {
+constexpr std::array<const char*, 19> kMessages = {
     "No error",
     "Duplicate \"{\"",
     "Missing \"{\"",
@@ -34,8 +34,9 @@ constexpr std::array<const char*, 18> kMessages = {
     "\"{\" expected",
     "Syntax Error",
     "Unexpected \"}\" - neither in rule nor on a line by itself",
+    "Probabilities of one predecessor do not add up to 1",
 };
-static_assert(kMessages.size() == static_cast<std::size_t>(UnexpectedCloseBrace) + 1,
+static_assert(kMessages.size() == static_cast<std::size_t>(ProbabilitySum) + 1,
               "one message per error code");
 
 // A line as the compiler sees it: trimmed, "#" lines empty, comments from ";" cut off.
@@ -152,6 +153,14 @@ bool TLSystem::Compile() {
   FAxiom.clear();
   FPredecessors.clear();
   FSuccessors.clear();
+  FArrowRules = false;
+  FArrowRuleList.clear();
+  FSeed = DefaultSeed;
+  std::string ignored;
+  for (const std::string& raw : FLSystemText) {
+    if (const auto seed = ReadSeedDirective(raw)) FSeed = *seed;
+    if (const auto symbols = ReadIgnoreDirective(raw)) ignored = *symbols;
+  }
 
   bool open = false, closed = false, dirsSeen = false, axiomSeen = false, ruleOpen = false;
   bool ruleDropped = false;
@@ -195,7 +204,24 @@ bool TLSystem::Compile() {
       e = axiomSeen ? DuplicateAxiom : ReadAxiom(line);
       axiomSeen = true;
       ruleOpen = false;
+    } else if (const auto arrow = line.find("->");
+               arrow != std::string_view::npos && arrow < line.find('=') &&
+               FDialect == TDialect::Native &&
+               (FArrowRules || (FSuccessors.empty() && !ruleOpen))) {
+      // The first rule has an arrow (before any "="): every rule of the block has one. After
+      // a rule with "=", a line with an arrow goes on with that rule, as it always has.
+      FArrowRules = true;
+      TArrowRule rule;
+      rule.Line = static_cast<std::int32_t>(index + 1);
+      if (!ReadArrowRule(line, arrow, rule)) {
+        e = RuleSyntax;
+      } else {
+        FPredecessors += rule.Predecessor;
+        FSuccessors.push_back(rule.Successor);
+        FArrowRuleList.push_back(std::move(rule));
+      }
     } else if (const auto eq = line.find('='); eq != std::string_view::npos) {
+      if (FArrowRules) return fail(RuleSyntax, index);
       ruleOpen = true;
       e = ReadRule(line, eq, index, ruleDropped);
     } else if (ruleOpen) {
@@ -214,6 +240,10 @@ bool TLSystem::Compile() {
     FLSystemError = MissingAxiom;
   else if (!closed)
     FLSystemError = MissingCloseBrace;
+  if (FLSystemError == NoError && FArrowRules) {
+    if (const std::int32_t line = FPlant.Set(FArrowRuleList, ignored); line > 0)
+      return fail(ProbabilitySum, static_cast<std::size_t>(line - 1));
+  }
   return FLSystemError == NoError;
 }
 
@@ -246,10 +276,16 @@ void TLSystem::Expand() {
     // quick expansion serves every other string.
     const bool keepNumbers = FDialect == TDialect::FractInt &&
                              FPredecessors.find_first_of("0123456789.iq") != std::string::npos;
+    // Rules with contexts or probabilities rewrite a symbol at a time.
+    const bool stochastic =
+        compiled && FArrowRules && (FPlant.Stochastic() || FPlant.ContextSensitive());
+    if (stochastic) FPlant.Seed(Seed());
+    const std::size_t limit = FMaxExpansion > 0 ? static_cast<std::size_t>(FMaxExpansion) : 0;
     // Each buffer is taken once, as long as the longest string it will hold: the iterations
     // then write into memory that the ones before have touched already, instead of into new
-    // memory for each, whose pages the system would first have to find and clear.
-    const TPlan plan = compiled && !keepNumbers ? PlanExpansion() : TPlan{};
+    // memory for each, whose pages the system would first have to find and clear. (Strings
+    // of rules with contexts or probabilities have no length known beforehand.)
+    const TPlan plan = compiled && !keepNumbers && !stochastic ? PlanExpansion() : TPlan{};
     FExpansion->Assign(FAxiom, plan.rooms[0]);
     if (plan.rooms[1] > 0) FSpare.Reserve(plan.rooms[1]);
     FCounts = CountSymbols(FExpansion->View());
@@ -260,7 +296,12 @@ void TLSystem::Expand() {
         if (AbortAsked()) break;
         // The two buffers take turns: the one read last time is written this time, and
         // keeps its memory when it is large enough.
-        if (keepNumbers) {
+        if (stochastic) {
+          if (!FPlant.ExpandOnce(FExpansion->View(), FSpare, limit,
+                                 [this] { return AbortAsked(); }))
+            FOverflowed = true;
+          FCountsKnown = false;
+        } else if (keepNumbers) {
           ExpandOnceKeepingNumbers(FExpansion->View(), FSpare);
           FCountsKnown = false;
         } else if (plan.together > 0 && i + plan.together == FNumberOfIterations + 1u) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/Dialect.h"
+#include "engine/PlantRules.h"
 #include "system/CharBuffer.h"
 #include "system/Relaxed.h"
 #include "system/TextUtils.h"
@@ -36,6 +37,7 @@ enum class TLSystemErrorCode : std::int32_t {
   OpenBraceExpected = 15,     // a non-empty line before the opening line
   SyntaxError = 16,           // a line that is no declaration, rule or continuation
   UnexpectedCloseBrace = 17,  // the axiom holds "}"
+  ProbabilitySum = 18,        // the probabilities of one predecessor do not add up to 1
 };
 
 // How often each byte value occurs in a string.
@@ -72,6 +74,16 @@ class TLSystem {
   // One line per rule, in rule order: predecessor, " = ", successor. (FractInt blocks list
   // every rule as written; the expansion joins those of one letter.)
   StringList Rules() const;
+  // The block's rules are written with arrows (see PlantRules.h); some are stochastic.
+  bool ArrowRules() const { return FArrowRules; }
+  bool Stochastic() const { return FArrowRules && FPlant.Stochastic(); }
+  bool ContextSensitive() const { return FArrowRules && FPlant.ContextSensitive(); }
+  // The seed the stochastic choices start from: the caller's, else the block's "#Seed = N",
+  // else DefaultSeed.
+  std::uint64_t Seed() const { return FSeedOverride ? *FSeedOverride : FSeed; }
+  // The caller's seed (the command line's --seed, the turtle window's New Seed); none: the
+  // block's own.
+  void SetSeed(std::optional<std::uint64_t> seed) { FSeedOverride = seed; }
 
   TLSystemErrorCode LSystemError() const { return FLSystemError; }
   std::int32_t ErrorLine() const { return FErrorLine; }
@@ -170,6 +182,11 @@ class TLSystem {
   TLSystemErrorCode FLSystemError = TLSystemErrorCode::NoError;
   std::int32_t FErrorLine = 0;
   StringList FLSystemText;
+  bool FArrowRules = false;
+  std::vector<TArrowRule> FArrowRuleList;
+  TPlantRules FPlant;
+  std::uint64_t FSeed = DefaultSeed;
+  std::optional<std::uint64_t> FSeedOverride;
   // The string of the last iteration, shared with the turtle windows that draw it.
   std::shared_ptr<TCharBuffer> FExpansion;
   // The other buffer of an expansion: each iteration reads one and writes the other.

@@ -18,6 +18,9 @@ void TDocument::New() {
   FKind = dkNative;
   FBlocks.clear();
   FNames.clear();
+  FBlankText.clear();
+  FLineEnd = "\r\n";
+  FFinalLineEnd = true;
   MarkSaved();
 }
 
@@ -41,40 +44,63 @@ TDocumentResult TDocument::Open(const std::string& path, TScanReport& scan) {
   // Only a regular file of at most the size limit is read: a device or a pipe would never
   // end, and a file of gigabytes is no document.
   StringList lines;
+  std::string lineEnd;
+  bool finalLineEnd = true;
   {
     const system::TResult<std::string> bytes =
         system::ReadFileBytes(path, system::DefaultReadLimit);
     if (!bytes) return TDocumentResult::Failed(bytes.Error());
+    const std::string& text = bytes.value();
     try {
-      lines = SplitLines(bytes.value());
+      lines = SplitLines(text);
+      lineEnd = LineEndOf(text);
     } catch (const std::bad_alloc&) {
       return TDocumentResult::Failed("Not enough memory to read the file");
     }
+    finalLineEnd = !text.empty() && (text.back() == '\n' || text.back() == '\r');
   }  // the bytes are gone before the lines are scanned
 
   if (lines.empty()) {
     New();
     return {};
   }
-  // The names are brought into step in place: a list shown beside them changes as little as
-  // the document did.
-  FBlocks.clear();
-  scan.Selected = ScanBlocks(lines, FBlocks, FNames, FTabSize, 0, scan.Messages);
+  FLineEnd = std::move(lineEnd);
+  FFinalLineEnd = finalLineEnd;
+  scan.Selected = Rescan(std::move(lines), 0, scan.Messages);
   MarkSaved();
   return {};
 }
 
+int TDocument::Rescan(StringList lines, int preferredIndex, StringList& messages) {
+  // The names are brought into step in place: a list shown beside them changes as little as
+  // the document did.
+  FBlocks.clear();
+  const int selected = ScanBlocks(lines, FBlocks, FNames, FTabSize, preferredIndex, messages);
+  // Without a block, every line was blank.
+  if (FBlocks.empty())
+    FBlankText = std::move(lines);
+  else
+    FBlankText.clear();
+  return selected;
+}
+
 std::string TDocument::Text() const {
   std::size_t total = 0;
+  for (const auto& line : FBlankText) total += line.size() + FLineEnd.size();
   for (const auto& block : FBlocks)
-    for (const auto& line : block) total += line.size() + 2;
+    for (const auto& line : block) total += line.size() + FLineEnd.size();
   std::string bytes;
   bytes.reserve(total);
-  for (const auto& block : FBlocks)
-    for (const auto& line : block) {
+  const auto add = [&](const StringList& lines) {
+    for (const auto& line : lines) {
       bytes += line;
-      bytes += "\r\n";
+      bytes += FLineEnd;
     }
+  };
+  add(FBlankText);
+  for (const auto& block : FBlocks) add(block);
+  if (!FFinalLineEnd && bytes.size() >= FLineEnd.size())
+    bytes.resize(bytes.size() - FLineEnd.size());
   return bytes;
 }
 
@@ -117,9 +143,7 @@ TScanReport TDocument::ReplaceBlock(int index, const StringList& lines) {
   for (int i = index + 1; index >= 0 && i < count; ++i)
     document.insert(document.end(), FBlocks[i].begin(), FBlocks[i].end());
   TScanReport scan;
-  FBlocks.clear();
-  scan.Selected =
-      ScanBlocks(document, FBlocks, FNames, FTabSize, std::max(index, 0), scan.Messages);
+  scan.Selected = Rescan(std::move(document), std::max(index, 0), scan.Messages);
   FChanged = true;
   return scan;
 }
@@ -149,6 +173,7 @@ void TDocument::RemoveBlock(int index) {
 void TDocument::Clear() {
   FBlocks.clear();
   FNames.clear();
+  FBlankText.clear();
 }
 
 // FNV-1a over the lines as Save writes them.
@@ -158,11 +183,14 @@ std::uint64_t TDocument::Digest() const {
     h ^= c;
     h *= 1099511628211ull;
   };
-  for (const auto& block : FBlocks)
-    for (const auto& line : block) {
+  const auto addLines = [&add](const StringList& lines) {
+    for (const auto& line : lines) {
       for (const char c : line) add(static_cast<unsigned char>(c));
       add('\n');
     }
+  };
+  addLines(FBlankText);
+  for (const auto& block : FBlocks) addLines(block);
   return h;
 }
 

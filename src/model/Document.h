@@ -73,8 +73,13 @@ class TDocument {
   // single line becomes a new document. When the file cannot be read the blocks stay as
   // they were.
   TDocumentResult Open(const std::string& path, TScanReport& scan);
-  // The bytes Save writes: every line of every block, each followed by CR LF.
+  // The bytes Save writes: every line of every block, each followed by the document's line
+  // end, except the last when the file read had none there. A block that was not edited
+  // is written byte for byte as it was read.
   std::string Text() const;
+  // The line end the file was read with ("\n", "\r\n" or "\r"; CR LF for a new document and
+  // for a file that mixed them), which every line is written with.
+  const std::string& LineEnd() const { return FLineEnd; }
   // Replaces the file at Path() by Text(); the old file stays as it was when that fails.
   // Saved, the document is unchanged.
   TDocumentResult Save();
@@ -118,6 +123,9 @@ class TDocument {
 
  private:
   std::uint64_t Digest() const;
+  // Cuts the lines into blocks anew; the blank lines of a document without blocks are kept
+  // apart, so that they are written back too.
+  int Rescan(StringList lines, int preferredIndex, StringList& messages);
 
   std::string FFileName;
   std::string FFolder;
@@ -125,6 +133,9 @@ class TDocument {
   int FTabSize = DefaultTabSize;
   TBlockList FBlocks;
   StringList FNames;
+  StringList FBlankText;
+  std::string FLineEnd = "\r\n";
+  bool FFinalLineEnd = true;
   bool FChanged = false;
   std::uint64_t FSavedDigest = 0;
 };

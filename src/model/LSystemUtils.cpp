@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/PlantRules.h"
+
 namespace ramiflor {
 
 const char* const KindExtensions[4] = {".lin", ".l", ".ls", ".*"};
@@ -62,6 +64,11 @@ void AddBlock(TBlockList& blocks, const StringList& lines) { blocks.push_back(li
 std::string_view CodePart(std::string_view line) { return line.substr(0, line.find(';')); }
 
 namespace {
+bool AllBlank(const StringList& lines) {
+  return std::all_of(lines.begin(), lines.end(),
+                     [](const std::string& line) { return Trim(line).empty(); });
+}
+
 // Makes entry n of the names list `name`: replaced only when it differs, appended when
 // the list is too short.
 void SetName(StringList& names, std::size_t n, const std::string& name) {
@@ -84,12 +91,18 @@ int ScanBlocks(const StringList& lines, TBlockList& blocks, StringList& names, i
   long long p = preferredIndex;
 
   for (const std::string& original : lines) {
-    if (original.empty()) continue;
+    // Lines are kept as they stand; tabs are expanded only to look at them.
     std::string expanded;
     const bool hasTab = original.find('\t') != std::string::npos;
     if (hasTab) expanded = ExpandTabs(original, tabSize);
     const std::string& line = hasTab ? expanded : original;
-    buffer.push_back(line);
+    // Blank lines straight after a closing line end the block they follow: the space
+    // after an L-system is its own, and the next one starts with its header or comment.
+    if (buffer.empty() && !inBlock && !blocks.empty() && Trim(line).empty()) {
+      blocks.back().push_back(original);
+      continue;
+    }
+    buffer.push_back(original);
 
     const std::string_view code = CodePart(line);
     const std::string_view trimmedCode = Trim(code);
@@ -131,7 +144,7 @@ int ScanBlocks(const StringList& lines, TBlockList& blocks, StringList& names, i
     errors.push_back("Error loading " + openName + ": Missing closing brace");
     p = static_cast<long long>(names.size()) - 1;
     AddBlock(blocks, buffer);
-  } else if (!buffer.empty()) {
+  } else if (!buffer.empty() && !AllBlank(buffer)) {
     errors.push_back(std::string("Error loading ") + BadLsystemName + ": Missing opening brace");
     AddBlock(blocks, buffer);
     names.push_back(BadLsystemName);
@@ -178,6 +191,13 @@ TDirectives ReadDirectives(const StringList& block) {
     const std::string_view trimmed = Trim(line);
     if (trimmed.empty() || trimmed.front() != '#') continue;
     const std::string d = UpperCase(trimmed.substr(1));
+    // The seed of stochastic rules and the symbols that contexts pass over are the engine's
+    // to read.
+    if (StartsWith(d, "SEED") || StartsWith(d, "IGNORE")) {
+      if (StartsWith(d, "SEED") ? !ReadSeedDirective(line) : !ReadIgnoreDirective(line))
+        result.Warnings.push_back("Warning: Invalid directive: " + line);
+      continue;
+    }
     if (!StartsWith(d, "ITERATIONS")) {
       result.Warnings.push_back("Warning: Unrecognized directive: " + d);
       continue;

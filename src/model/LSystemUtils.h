@@ -51,7 +51,9 @@ std::string_view CodePart(std::string_view line);
 // Name given to blocks without a proper header.
 inline constexpr const char* BadLsystemName = "Bad Lsystem";
 
-// Cuts a document's lines into blocks. blocks is filled (it should be empty on entry);
+// Cuts a document's lines into blocks, every line kept as it stands (empty lines and tabs
+// too): blank lines straight after a closing line end that block, and blank lines that
+// precede every block belong to none. blocks is filled (it should be empty on entry);
 // names is brought into step with them in place (an entry is replaced only when it
 // differs, so a list box bound to it changes as little as possible); the problems found
 // are appended to errors. Returns the index to select: preferredIndex brought into range,

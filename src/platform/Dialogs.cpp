@@ -335,7 +335,8 @@ FileDialogResult ExecuteSaveDialog(const FileDialogOptions& options, QWidget* pa
 }
 
 bool ExecutePrintDialog(QPrinter& printer, QWidget* parent) {
-  const Asked asked = Ask({DialogKind::Print, QStringLiteral("Print"), {}, {}, true});
+  const Asked asked =
+      Ask({DialogKind::Print, QStringLiteral("Print"), printer.outputFileName(), {}, true});
   if (asked.route == Route::Refused) return false;
   if (asked.route == Route::Scripted) {
     if (!asked.answer || !asked.answer->accepted) return false;

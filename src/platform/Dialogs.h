@@ -139,7 +139,8 @@ enum class DialogKind { Message, Error, YesNoCancel, YesNo, Open, Save, Print, P
 struct ShownDialog {
   DialogKind kind = DialogKind::Message;
   QString caption;
-  QString text;            // message boxes: the text; file dialogs: the proposed name
+  QString text;            // message boxes: the text; file dialogs: the proposed name; the print
+                           // dialog: the PDF file it proposes
   FileDialogOptions file;  // file dialogs: the dialog's preset
   bool answered = true;    // false: nothing fitting was scripted for it (a fault)
 };

@@ -10,6 +10,8 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "platform/Screen.h"
+
 // The resource's init function has to be referenced from outside any namespace.
 static void InitHelpResourcesOnce() { Q_INIT_RESOURCE(help); }
 
@@ -55,14 +57,29 @@ void AttachToModalDialog(THelpViewer* viewer) {
   viewer->setParent(modal, viewer->windowFlags() | Qt::Window);
 }
 
+// The viewer opens wholly on the screen, its frame included: no larger than the free part of
+// the screen allows, and in its middle. The window manager's frame is not known before the
+// window is shown; this leaves room for a usual one.
+void PlaceOnScreen(THelpViewer& viewer) {
+  const QSize frame(16, 40);
+  const QRect screen = AvailableScreenRect();
+  const QSize size =
+      viewer.size().boundedTo(screen.size() - frame).expandedTo(viewer.minimumSizeHint());
+  viewer.resize(size);
+  viewer.move(screen.x() + (screen.width() - size.width() - frame.width()) / 2,
+              screen.y() + (screen.height() - size.height() - frame.height()) / 2);
+}
+
 void Open(const QUrl& url) {
-  if (!gViewer) {
+  const bool fresh = !gViewer;
+  if (fresh) {
     InitHelpResources();
     gViewer = new THelpViewer;
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, gViewer.data(),
                      [] { delete gViewer.data(); });
   }
   AttachToModalDialog(gViewer);
+  if (fresh) PlaceOnScreen(*gViewer);
   gViewer->ShowPage(url);
   gViewer->show();
   gViewer->raise();

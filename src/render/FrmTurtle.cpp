@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPointer>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
@@ -17,8 +18,11 @@
 #include <cmath>
 
 #include "pictures/PictureSurface.h"
+#include "platform/Cursor.h"
 #include "platform/Dialogs.h"
 #include "platform/Latin1Text.h"
+#include "platform/Printing.h"
+#include "render/PainterCanvas.h"
 #include "render/TurtleSave.h"
 #include "render/Worker.h"
 #include "render/frmShowProgress.h"
@@ -27,6 +31,26 @@
 #include "system/CharBuffer.h"
 
 namespace ramiflor {
+
+namespace {
+
+// Draws the view of a copy of the window's turtle into a picture of its own, from the fan the
+// measuring pass started from, so that "<" and ">" in the string cannot make one drawing
+// differ from the next.
+std::unique_ptr<PictureSurface> DrawCopy(TTurtle& drawing, int width, int height,
+                                         const std::shared_ptr<const TPalette>& palette,
+                                         std::shared_ptr<TPictureLook> look) {
+  auto surface = std::make_unique<PictureSurface>(width, height);
+  surface->SetPalette(palette);
+  surface->SetLook(std::move(look));
+  drawing.SetCanvas(surface.get());
+  drawing.ClearCanvas();
+  drawing.Draw();
+  drawing.SetCanvas(nullptr);
+  return surface;
+}
+
+}  // namespace
 
 // ---- TTurtleForm --------------------------------------------------------------------------------
 
@@ -115,7 +139,60 @@ void TTurtleForm::CopyPicture() {
     platform::Beep();
     return;
   }
-  QApplication::clipboard()->setImage(ImageOf(*FSurface).copy());
+  QApplication::clipboard()->setImage(ImageOf(*LogicalPicture()).copy());
+}
+
+std::shared_ptr<TTurtle> TTurtleForm::CopyOfTurtle() const {
+  // Every drawing starts from the fan the measuring pass started from, so that "<" and ">"
+  // in the string cannot make one drawing differ from the next.
+  std::shared_ptr<TTurtle> drawing = FTurtle->CopyFor(nullptr);
+  drawing->SetNrOfDirections(FMeasuredDirections);
+  drawing->SetTurtleRotation(FMeasuredRotation);
+  return drawing;
+}
+
+QSize TTurtleForm::PictureSize() const { return TurtleImage->size(); }
+
+const PictureSurface* TTurtleForm::LogicalPicture() {
+  const QSize size = PictureSize();
+  if (size == QSize(FSurface->Width(), FSurface->Height())) return FSurface.get();
+  if (!FLogicalPicture) {
+    // The same view, at the size the window shows it: drawn here, as the user waits for it.
+    const platform::ScreenCursor cursor = platform::CurrentScreenCursor();
+    platform::SetScreenCursor(platform::ScreenCursor::HourGlass);
+    const std::shared_ptr<TTurtle> drawing = CopyOfTurtle();
+    FLogicalPicture = DrawCopy(*drawing, size.width(), size.height(), FPalette, nullptr);
+    platform::SetScreenCursor(cursor);
+  }
+  return FLogicalPicture.get();
+}
+
+void TTurtleForm::PrintPicture() {
+  if (!FPictureWhole || PassRunning() || FSurface->Empty() || !FTurtle) {
+    platform::Beep();
+    return;
+  }
+  const QString title = FTitle.isEmpty() ? windowTitle() : FTitle;
+  if (!FPrinter) FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  FPrinter->setDocName(title);
+  platform::ProposePdfFile(*FPrinter, platform::PdfBeside(FDocumentFolder, title));
+  const QPointer<TTurtleForm> self(this);
+  if (!platform::ExecutePrintDialog(*FPrinter, this) || !self) return;
+  // The view shown when the dialog closed, from the fan every drawing starts from.
+  const std::shared_ptr<TTurtle> measured = FTurtle;
+  if (!measured) return;
+  const TDrawStyle style{FDialect, FMeasuredDirections, FMeasuredRotation, FPalette};
+  const int width = FSurface->Width(), height = FSurface->Height();
+  std::string why;
+  const QString failed = platform::PrintPicturePage(
+      *FPrinter, title, QSizeF(width, height), [&](QPainter& painter, double penWidth) {
+        TPainterCanvas canvas(painter, width, height, FPalette, penWidth);
+        DrawMeasured(*measured, style, canvas, why);
+      });
+  if (!failed.isEmpty())
+    platform::ShowErrorMessage(failed, this);
+  else if (!why.empty())
+    platform::ShowErrorMessage("Printing failed: " + FromBytes(why), this);
 }
 
 void TTurtleForm::SetExpandedString(std::string s) {
@@ -191,24 +268,14 @@ void TTurtleForm::DrawPicture() {
   FPictureWhole = false;
   FRedrawPending = false;
 
-  // Every drawing starts from the fan the measuring pass started from, so that "<" and ">"
-  // in the string cannot make one drawing differ from the next.
-  const std::shared_ptr<TTurtle> drawing = FTurtle->CopyFor(nullptr);
-  drawing->SetNrOfDirections(FMeasuredDirections);
-  drawing->SetTurtleRotation(FMeasuredRotation);
+  const std::shared_ptr<TTurtle> drawing = CopyOfTurtle();
   FDrawing = drawing;
+  FLogicalPicture.reset();
   auto picture = std::make_shared<std::unique_ptr<PictureSurface>>();
   FLook = std::make_shared<TPictureLook>();
   const std::function<void()> draw = [drawing, picture, look = FLook, palette = FPalette,
                                       width = FSurface->Width(), height = FSurface->Height()] {
-    auto surface = std::make_unique<PictureSurface>(width, height);
-    surface->SetPalette(palette);
-    surface->SetLook(look);
-    drawing->SetCanvas(surface.get());
-    drawing->ClearCanvas();
-    drawing->Draw();
-    drawing->SetCanvas(nullptr);
-    *picture = std::move(surface);
+    *picture = DrawCopy(*drawing, width, height, palette, look);
   };
   const auto ended = [this, drawing, picture] { DrawingEnded(*drawing, std::move(*picture)); };
   QThread* worker = MakeWorker(draw);
@@ -397,7 +464,7 @@ void TTurtleForm::buttonSaveClick() {
   save.CloseButton = btnClose;
   save.ProgressBar = ProgressBar;
   save.Progress = [this](int percent) { ImageProgress(percent); };
-  save.Surface = FSurface.get();
+  save.Surface = LogicalPicture();
   save.ProposedName = FTitle.isEmpty() ? windowTitle() : FTitle;
   save.FilterIndex = &FSaveFilterIndex;
   save.PictureReady = [this] { return FPictureWhole && !PassRunning(); };
@@ -407,7 +474,8 @@ void TTurtleForm::buttonSaveClick() {
     const std::shared_ptr<TTurtle> measured = FTurtle;  // holds the commands for the pass
     if (!measured) return false;
     const TDrawStyle style{FDialect, FMeasuredDirections, FMeasuredRotation, FPalette};
-    return DrawSvg(*measured, style, FSurface->Width(), FSurface->Height(), document, error);
+    const QSize size = PictureSize();
+    return DrawSvg(*measured, style, size.width(), size.height(), document, error);
   };
   SaveTurtlePicture(save);
 }

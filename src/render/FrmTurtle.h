@@ -38,6 +38,7 @@
 #include "turtle/Turtle.h"
 
 class QAction;
+class QPrinter;
 class QFrame;
 class QProgressBar;
 class QPushButton;
@@ -94,6 +95,11 @@ class TTurtleForm : public QWidget, public TTurtleViewHost {
   void DrawPicture();
   // Puts the picture shown on the clipboard (Ctrl+C, Copy1); only a whole drawing, as Save.
   void CopyPicture();
+  // Prints the view shown (Ctrl+P, Print1) on one page, fitted inside the margins below a
+  // header, its lines drawn as lines at the printer's resolution; only a whole drawing.
+  void PrintPicture();
+  // The folder of the document the picture was run from: a print into a PDF file proposes it.
+  void SetDocumentFolder(const QString& folder) { FDocumentFolder = folder; }
 
   // ---- The view ---------------------------------------------------------------------------------
   // Magnifies by `factor` about the surface's pixel `at`: the point shown there stays there.
@@ -135,7 +141,8 @@ class TTurtleForm : public QWidget, public TTurtleViewHost {
   QPushButton* buttonSave;
   QProgressBar* ProgressBar;
   QTimer* Timer1;
-  QAction* Copy1;  // "Copy", Ctrl+C, in the picture's context menu
+  QAction* Copy1;   // "Copy", Ctrl+C, in the picture's context menu
+  QAction* Print1;  // "Print...", Ctrl+P, in the picture's context menu
 
  signals:
   // A drawing pass has returned (finished, stopped or failed).
@@ -165,6 +172,14 @@ class TTurtleForm : public QWidget, public TTurtleViewHost {
   void UpdateCaption();
   // Asks the pass under way (measuring or drawing) to stop.
   void StopPass();
+  // A copy of the turtle that draws the view shown, from the fan the measuring started from.
+  std::shared_ptr<TTurtle> CopyOfTurtle() const;
+  // The size of the picture as the window shows it, in logical pixels: the size a save or a
+  // copy has, whatever the screen's device pixels.
+  QSize PictureSize() const;
+  // The picture shown at that size: the surface itself where a logical pixel is a device
+  // pixel, else the view drawn once more at that size (kept until the next drawing).
+  const PictureSurface* LogicalPicture();
 
   std::shared_ptr<TTurtle> FTurtle;
   std::shared_ptr<PictureSurface> FSurface;
@@ -172,6 +187,7 @@ class TTurtleForm : public QWidget, public TTurtleViewHost {
   // looks at its picture so far.
   std::shared_ptr<TTurtle> FDrawing;
   std::shared_ptr<TPictureLook> FLook;
+  std::unique_ptr<PictureSurface> FLogicalPicture;
   // A new picture is wanted once the drawing under way has stopped.
   bool FRedrawPending = false;
   bool FCloseRequested = false;
@@ -187,8 +203,10 @@ class TTurtleForm : public QWidget, public TTurtleViewHost {
   int FSaveFilterIndex = 1;
   bool FShown = false;
   bool FPictureWhole = false;
-  QString FTitle;    // the run's title, without the note of a truncated string
-  QString FCaption;  // the title the fitted view shows
+  QString FTitle;  // the run's title, without the note of a truncated string
+  QString FDocumentFolder;
+  std::unique_ptr<QPrinter> FPrinter;  // kept, with the choices made in its dialog
+  QString FCaption;                    // the title the fitted view shows
   std::uint64_t FDrawingsStarted = 0;
   // Longer than most redraws take, short enough not to seem stuck.
   int FHoldMilliseconds = 150;

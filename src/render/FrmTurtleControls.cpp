@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QPainter>
 #include <QPixmap>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
@@ -113,8 +114,15 @@ TTurtleForm::TTurtleForm(QWidget* owner)
   Copy1->setStatusTip("Copy the picture to the clipboard");
   connect(Copy1, &QAction::triggered, this, &TTurtleForm::CopyPicture);
   addAction(Copy1);
+  Print1 = new QAction("&Print...", this);
+  Print1->setShortcut(QKeySequence::Print);
+  Print1->setShortcutContext(Qt::WindowShortcut);
+  Print1->setStatusTip("Print the picture");
+  connect(Print1, &QAction::triggered, this, &TTurtleForm::PrintPicture);
+  addAction(Print1);
   TurtleImage->setContextMenuPolicy(Qt::ActionsContextMenu);
   TurtleImage->addAction(Copy1);
+  TurtleImage->addAction(Print1);
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(100);
@@ -156,12 +164,13 @@ void TTurtleForm::FormCreate() {
       w->setGeometry(ScaledRect(w->geometry(), screenHeight, ReferenceScreenHeight));
     height = static_cast<int>(height * vertical);
     width = static_cast<int>(width * horizontal);
+    // A smaller screen never makes the font smaller than the desktop's.
     QFont f = font();
     if (f.pointSizeF() > 0)
       f.setPointSize(static_cast<int>(f.pointSizeF() * vertical));
     else if (f.pixelSize() > 0)
       f.setPixelSize(static_cast<int>(f.pixelSize() * vertical));
-    setFont(f);
+    setFont(platform::NotBelowDefaultSize(f, font()));
   }
   int left = screenWidth / 2 - width / 2;
   int top = screenHeight / 2 - height / 2;

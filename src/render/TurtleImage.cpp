@@ -68,6 +68,7 @@ TTurtleView::TTurtleView(TTurtleViewHost* host, std::shared_ptr<PictureSurface> 
 const QImage& TTurtleView::SurfaceImage() {
   if (FSurface->ChangeCount() != FConvertedChange) {
     PaintableCopy(*FSurface, FConverted);
+    FConverted.setDevicePixelRatio(FPixelRatio);
     FConvertedChange = FSurface->ChangeCount();
   }
   return FConverted;
@@ -83,7 +84,7 @@ void TTurtleView::HoldPicture(int milliseconds) {
 
 void TTurtleView::PanHeld(double dx, double dy, int milliseconds) {
   if (FHeld.isNull() || !FHeldMoves) return;
-  FHeldAt += QPointF(dx, dy);
+  FHeldAt += QPointF(dx, dy) / FPixelRatio;
   FHoldTimer->start(milliseconds);
   update();
 }
@@ -105,6 +106,7 @@ void TTurtleView::BeginGrowing() {
 void TTurtleView::ShowGrowing(const PictureSurface& picture) {
   if (!FGrowingShown) return;
   PaintableCopy(picture, FGrowing);
+  FGrowing.setDevicePixelRatio(FPixelRatio);
   update();
 }
 
@@ -118,7 +120,8 @@ void TTurtleView::EndGrowing() {
 QImage TTurtleView::Growing() const {
   if (!FGrowingShown) return {};
   if (!FGrowing.isNull()) return FGrowing;
-  QImage white(size(), QImage::Format_Grayscale8);
+  QImage white(FSurface->Width(), FSurface->Height(), QImage::Format_Grayscale8);
+  white.setDevicePixelRatio(FPixelRatio);
   white.fill(Qt::white);
   return white;
 }
@@ -150,8 +153,23 @@ void TTurtleView::paintEvent(QPaintEvent*) {
 
 void TTurtleView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  FitSurface();
+}
+
+bool TTurtleView::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  // Moved to a screen with other device pixels: the surface takes their number.
+  if (event->type() == QEvent::ScreenChangeInternal && devicePixelRatioF() != FPixelRatio)
+    FitSurface();
+  return handled;
+}
+
+void TTurtleView::FitSurface() {
   ShowSurface();  // the held picture has the old size
-  FSurface->Resize(width(), height());
+  FPixelRatio = devicePixelRatioF();
+  FSurface->Resize(static_cast<int>(std::lround(width() * FPixelRatio)),
+                   static_cast<int>(std::lround(height() * FPixelRatio)));
+  FConvertedChange = ~std::uint64_t{0};
   update();
   FHost->PictureNeeded();
 }
@@ -162,7 +180,7 @@ void TTurtleView::wheelEvent(QWheelEvent* event) {
     event->ignore();
     return;
   }
-  const QPointF at = event->position();
+  const QPointF at = DevicePoint(event->position());
   FHost->ZoomAt(std::pow(TTurtleViewHost::kZoomStep, notches), at.x(), at.y());
   event->accept();
 }
@@ -182,7 +200,7 @@ void TTurtleView::mouseMoveEvent(QMouseEvent* event) {
     QWidget::mouseMoveEvent(event);
     return;
   }
-  const QPointF moved = event->position() - FDragFrom;
+  const QPointF moved = DevicePoint(event->position() - FDragFrom);
   FDragFrom = event->position();
   if (!moved.isNull()) FHost->PanBy(moved.x(), moved.y());
 }

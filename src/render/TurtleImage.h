@@ -1,7 +1,12 @@
 #pragma once
-// TTurtleView: the picture of a turtle window. It shows the window's surface (its size is the
-// surface's size), a held picture while a new view is drawn, or the drawing under way as it
-// grows; the wheel, drags and double-clicks go to the window as zoom, pan and fit.
+// TTurtleView: the picture of a turtle window. It shows the window's surface, a held picture
+// while a new view is drawn, or the drawing under way as it grows; the wheel, drags and
+// double-clicks go to the window as zoom, pan and fit.
+//
+// The surface has the view's size in device pixels: on a screen that shows a logical pixel as
+// two device pixels a side, the picture is drawn at twice the logical size and shown pixel for
+// pixel, sharp, not drawn small and magnified. Everything the view tells its window (where the
+// pointer zooms, how far a drag pans) is in the surface's pixels.
 
 #include <QImage>
 #include <QPointF>
@@ -41,11 +46,13 @@ QImage ImageOf(const PictureSurface& surface);
 // memory is used again when the size has not changed: a paint then only copies it.
 void PaintableCopy(const PictureSurface& surface, QImage& image);
 
-// Shows the turtle window's surface; its size is the surface's size.
+// Shows the turtle window's surface; its size is the surface's size in logical pixels.
 class TTurtleView : public QWidget {
   Q_OBJECT
  public:
   TTurtleView(TTurtleViewHost* host, std::shared_ptr<PictureSurface> surface, QWidget* parent);
+  // Device pixels a logical pixel a side, as the surface is sized and shown.
+  double PixelRatio() const { return FPixelRatio; }
   // Repaints when the surface has changed since it was last shown.
   void Refresh();
   // Goes on showing the picture the surface holds now, while a new view is drawn there, for at
@@ -72,6 +79,7 @@ class TTurtleView : public QWidget {
   bool Holding() const { return !FHeld.isNull(); }
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
@@ -81,7 +89,13 @@ class TTurtleView : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  // Gives the surface the view's size in device pixels; a new size asks for a new picture.
+  void FitSurface();
+  // In the surface's pixels.
+  QPointF DevicePoint(const QPointF& logical) const { return logical * FPixelRatio; }
+
   TTurtleViewHost* FHost;
+  double FPixelRatio = 1;
   bool FDragging = false;
   QPointF FDragFrom;
   std::shared_ptr<PictureSurface> FSurface;

@@ -103,11 +103,9 @@ std::int32_t TRunJob::Progress() const {
   return FEngine.GetProgress();
 }
 
-bool DrawSvg(const TTurtle& measured, const TDrawStyle& style, int width, int height,
-             std::string& document, std::string& why) {
-  SvgCanvas vector(width, height);
-  vector.SetPalette(style.palette);
-  TTurtle turtle(&vector);
+bool DrawMeasured(const TTurtle& measured, const TDrawStyle& style, TCanvas& canvas,
+                  std::string& why) {
+  TTurtle turtle(&canvas);
   if (!PrepareTurtle(turtle, style, why)) return false;
   turtle.SetCommands(nullptr, measured.CommandString());
   turtle.AdoptMeasurements(measured);
@@ -117,6 +115,14 @@ bool DrawSvg(const TTurtle& measured, const TDrawStyle& style, int width, int he
     why = turtle.StatusText();
     return false;
   }
+  return true;
+}
+
+bool DrawSvg(const TTurtle& measured, const TDrawStyle& style, int width, int height,
+             std::string& document, std::string& why) {
+  SvgCanvas vector(width, height);
+  vector.SetPalette(style.palette);
+  if (!DrawMeasured(measured, style, vector, why)) return false;
   document = vector.Document();
   return true;
 }

@@ -87,6 +87,12 @@ class TRunJob {
   std::atomic<TTurtle*> FTurtle{nullptr};  // the turtle of the drawing under way
 };
 
+// Draws the view of a measured turtle onto another canvas of the same size as its own: the
+// same scale and placement, from the fan of the style. False with the reason on a turtle
+// fault.
+bool DrawMeasured(const TTurtle& measured, const TDrawStyle& style, TCanvas& canvas,
+                  std::string& why);
+
 // Draws, as SVG, the lines a measured turtle's view shows on a canvas of width x height: the
 // same scale and placement as its picture. False with the reason on a turtle fault.
 bool DrawSvg(const TTurtle& measured, const TDrawStyle& style, int width, int height,

@@ -139,4 +139,19 @@ void SaveFormSize(const QString& name, int width, int height) {
   registry.WriteInteger(QLatin1String(HeightValue), height);
 }
 
+bool LoadFormMaximized(const QString& name) {
+  platform::TRegistry registry;
+  const QString key = ApplicationSubKey(name);
+  if (!registry.KeyExists(key) || !registry.OpenKey(key, false) ||
+      !registry.ValueExists(QLatin1String(MaximizedValue)))
+    return false;
+  return registry.ReadBool(QLatin1String(MaximizedValue)).value_or(false);
+}
+
+void SaveFormMaximized(const QString& name, bool maximized) {
+  platform::TRegistry registry;
+  if (!registry.OpenKey(ApplicationSubKey(name), true)) return;
+  registry.WriteBool(QLatin1String(MaximizedValue), maximized);
+}
+
 }  // namespace ramiflor

@@ -9,6 +9,7 @@
 //                   "ColorMapFile"                            string   (missing:
 //                   DefaultColorMapFile())
 //   "Frame"         "ScreenHeight", "Top", "Left", "Width", "Height"   integers
+//                   "Maximized"                               Boolean  (missing: false)
 //   "TurtleForm"    the same five integers, and "ImagePath"   string   folder of the last picture
 //   "RecentFiles"   "File1" .. "File8"                        string   the documents opened or
 //                   saved last, newest first; an empty or missing value ends the list
@@ -40,6 +41,7 @@ inline constexpr char TopValue[] = "Top";
 inline constexpr char LeftValue[] = "Left";
 inline constexpr char WidthValue[] = "Width";
 inline constexpr char HeightValue[] = "Height";
+inline constexpr char MaximizedValue[] = "Maximized";
 
 // Windows that scale themselves to the screen were designed on a screen of this size.
 inline constexpr int ReferenceScreenHeight = 768;
@@ -73,5 +75,10 @@ bool LoadFormPlacement(const QString& name, int& left, int& top, int& width, int
 void SaveFormPlacement(const QString& name, int left, int top, int width, int height);
 // Stores the size with the current screen height; the position is left as it is stored.
 void SaveFormSize(const QString& name, int width, int height);
+// Whether the window stored under `name` was maximized; the placement above stays its normal
+// one, which un-maximizing brings back. False when nothing is stored or the value could not
+// be read (its error box was shown).
+bool LoadFormMaximized(const QString& name);
+void SaveFormMaximized(const QString& name, bool maximized);
 
 }  // namespace ramiflor

@@ -1,9 +1,11 @@
 #include "shell/ArrangeWindows.h"
 
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStyle>
 #include <algorithm>
+#include <cmath>
 
 namespace ramiflor {
 
@@ -34,7 +36,7 @@ void PlaceNewSubWindow(QMdiArea& mdi, QMdiSubWindow* sub) {
   sub->setGeometry(QRect(at, size));
 }
 
-void CascadeSubWindows(QMdiArea& mdi) {
+void CascadeSubWindows(QMdiArea& mdi, const LeastSizeOf& least) {
   QList<QMdiSubWindow*> windows;
   for (QMdiSubWindow* w : mdi.subWindowList(QMdiArea::CreationOrder))
     if (!w->isHidden() && !w->isMinimized()) windows << w;
@@ -46,7 +48,7 @@ void CascadeSubWindows(QMdiArea& mdi) {
   int i = 0;
   for (QMdiSubWindow* w : windows) {
     if (w->isMaximized()) w->showNormal();
-    const QSize size = room.expandedTo(w->minimumSizeHint());
+    const QSize size = room.expandedTo(least ? least(w) : w->minimumSizeHint());
     QPoint at(step * i, step * i);
     if (at.x() + size.width() > area.width() || at.y() + size.height() > area.height()) {
       i = 0;  // no room left down the diagonal: start again at the corner
@@ -57,6 +59,117 @@ void CascadeSubWindows(QMdiArea& mdi) {
     ++i;
   }
   mdi.setActiveSubWindow(windows.last());
+}
+
+namespace {
+
+// Columns and rows of a tiling; the last row may hold fewer windows.
+struct TGrid {
+  int columns = 1, rows = 1;
+};
+
+TGrid GridOf(int count, int columns) { return {columns, (count + columns - 1) / columns}; }
+
+// The smallest cell of the grid in the area: the area cut into equal parts, rounded down.
+QSize SmallestCell(const QSize& area, const TGrid& grid) {
+  return {area.width() / grid.columns, area.height() / grid.rows};
+}
+
+// The grid's cells in the windows' order, row by row. When the last row is not full, the first
+// windows of the top row take the cells below them too, so the grid has no hole.
+QList<QRect> Cells(const QSize& area, const TGrid& grid, int count) {
+  const auto edge = [](int length, int parts, int i) {
+    return static_cast<int>(static_cast<long long>(length) * i / parts);
+  };
+  const int tall = grid.columns * grid.rows - count;
+  QList<QRect> cells;
+  for (int row = 0; row < grid.rows; ++row)
+    for (int column = 0; column < grid.columns; ++column) {
+      if (row == 1 && column < tall) continue;
+      const int bottomRow = row == 0 && column < tall ? row + 2 : row + 1;
+      cells << QRect(
+          QPoint(edge(area.width(), grid.columns, column), edge(area.height(), grid.rows, row)),
+          QPoint(edge(area.width(), grid.columns, column + 1) - 1,
+                 edge(area.height(), grid.rows, bottomRow) - 1));
+    }
+  return cells;
+}
+
+}  // namespace
+
+bool TileSubWindows(QMdiArea& mdi, const LeastSizeOf& least) {
+  QList<QMdiSubWindow*> windows;
+  for (QMdiSubWindow* w : mdi.subWindowList(QMdiArea::CreationOrder))
+    if (!w->isHidden() && !w->isMinimized()) windows << w;
+  if (windows.isEmpty()) return true;
+  const int count = static_cast<int>(windows.size());
+  const QSize area = mdi.viewport()->size();
+  QSize needed(0, 0);
+  for (QMdiSubWindow* w : windows)
+    needed = needed.expandedTo(least(w)).expandedTo(w->minimumSizeHint());
+  const auto fits = [&](const TGrid& grid) {
+    const QSize cell = SmallestCell(area, grid);
+    return cell.width() >= needed.width() && cell.height() >= needed.height();
+  };
+  // About as many columns as rows, as tiling has always laid them out; else the grid whose
+  // cells leave the most room over the least size, in the tighter direction.
+  TGrid grid = GridOf(count, std::max(static_cast<int>(std::ceil(std::sqrt(count))), 1));
+  if (!fits(grid)) {
+    double best = 0;
+    for (int columns = 1; columns <= count; ++columns) {
+      const TGrid candidate = GridOf(count, columns);
+      if (!fits(candidate)) continue;
+      const QSize cell = SmallestCell(area, candidate);
+      const double room =
+          std::min(static_cast<double>(cell.width()) / std::max(needed.width(), 1),
+                   static_cast<double>(cell.height()) / std::max(needed.height(), 1));
+      if (room > best) {
+        best = room;
+        grid = candidate;
+      }
+    }
+    if (best == 0) {
+      CascadeSubWindows(mdi, least);
+      return false;
+    }
+  }
+  const QList<QRect> cells = Cells(area, grid, count);
+  for (int i = 0; i < count; ++i) {
+    if (windows[i]->isMaximized()) windows[i]->showNormal();
+    windows[i]->setGeometry(cells[i]);
+  }
+  return true;
+}
+
+TTiling::TTiling(QMdiArea& area, LeastSizeOf least)
+    : QObject(&area), FArea(area), FLeast(std::move(least)) {
+  area.viewport()->installEventFilter(this);
+}
+
+void TTiling::Tile() {
+  FArranging = true;
+  for (QMdiSubWindow* w : FArea.subWindowList()) w->installEventFilter(this);
+  // Windows that hung out of the area had it show scroll bars: once they are gone, the area
+  // is larger, and the windows fill it.
+  for (int pass = 0; pass < 3; ++pass) {
+    const QSize before = FArea.viewport()->size();
+    TileSubWindows(FArea, FLeast);
+    if (FArea.viewport()->size() == before) break;
+  }
+  FArranging = false;
+  FTiled = true;
+}
+
+bool TTiling::eventFilter(QObject* watched, QEvent* event) {
+  const bool sized = event->type() == QEvent::Resize || event->type() == QEvent::Move;
+  if (sized && FTiled && !FArranging) {
+    if (watched == FArea.viewport()) {
+      if (event->type() == QEvent::Resize) Tile();
+    } else if (auto* w = qobject_cast<QMdiSubWindow*>(watched); w && !w->isMinimized()) {
+      FTiled = false;  // moved or resized by other hands: no longer tiled
+    }
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 void ArrangeMinimizedSubWindows(QMdiArea& mdi) {

@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QUrl>
 #include <algorithm>
@@ -63,6 +64,7 @@ TFrameForm::TFrameForm(QWidget* parent) : QMainWindow(parent) {
   FMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   FMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(FMdiArea);
+  FTiling = new TTiling(*FMdiArea, [this](const QMdiSubWindow* sub) { return TiledSize(sub); });
   statusBar()->showMessage(hint);
   setAcceptDrops(true);
 
@@ -128,6 +130,16 @@ void TFrameForm::FormCreate() {
   // The size is the inner one and the position the outer one, as closeEvent stores them.
   resize(width, height);
   if (stored && (left != ownLeft || top != ownTop)) move(left, top);
+  // Closed maximized, it comes back maximized (once shown: the window system then knows the
+  // placement just set as the normal one underneath, which un-maximizing brings back).
+  FShowMaximized = stored && LoadFormMaximized(FrameKey);
+}
+
+void TFrameForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!FShowMaximized || event->spontaneous()) return;
+  FShowMaximized = false;
+  setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TFrameForm::changeEvent(QEvent* event) {
@@ -184,7 +196,9 @@ void TFrameForm::FillWindowMenu() {
   FWindowListActions << Window1->addSeparator();
   int n = 1;
   const auto add = [&](QWidget* w, bool current) {
-    QAction* a = Window1->addAction(QString("&%1 %2").arg(n++).arg(w->windowTitle()));
+    QString title = w->windowTitle();
+    title.replace("[*]", w->isWindowModified() ? "*" : "");
+    QAction* a = Window1->addAction(QString("&%1 %2").arg(n++).arg(title));
     a->setCheckable(true);
     a->setChecked(current);
     FWindowListActions << a;
@@ -255,11 +269,13 @@ TEditForm* TFrameForm::NewEditForm() {
   sub->resize(form->size().expandedTo(form->minimumSize()) + QSize(8, 30));
   if (isVisible()) layout()->activate();  // the area's size, also right after a resize
   PlaceNewSubWindow(*FMdiArea, sub);
+  // The title's "[*]" shows "*" while the document differs from its file.
   connect(form, &TEditForm::captionChanged, sub,
-          [sub](const QString& c) { sub->setWindowTitle(c); });
+          [sub](const QString& c) { sub->setWindowTitle(c + "[*]"); });
+  connect(form, &TEditForm::modifiedChanged, sub, &QWidget::setWindowModified);
   connect(
       form, &TEditForm::closeRequested, sub, [sub] { sub->close(); }, Qt::QueuedConnection);
-  sub->setWindowTitle(form->windowTitle());
+  sub->setWindowTitle(form->windowTitle() + "[*]");
   FillRecentFiles(form->File1, form->Exit1);
   // Files dropped on the editor or a box open as documents too; text dropped there stays text.
   for (QWidget* w : form->findChildren<QWidget*>()) w->installEventFilter(this);
@@ -412,7 +428,18 @@ void TFrameForm::Open1Click() {
 
 void TFrameForm::Exit1Click() { close(); }
 
-void TFrameForm::Tile1Click() { FMdiArea->tileSubWindows(); }
+void TFrameForm::Tile1Click() { FTiling->Tile(); }
+
+QSize TFrameForm::TiledSize(const QMdiSubWindow* sub) const {
+  QSize size = sub->minimumSizeHint();
+  if (const auto* form = qobject_cast<const TEditForm*>(sub->widget())) {
+    const QSize frame = sub->size() - form->size();
+    size = size.expandedTo(
+        QSize(form->minimumWidth(), form->HeightForEditorLines(TEditForm::LeastEditorLines)) +
+        frame);
+  }
+  return size;
+}
 
 void TFrameForm::Cascade1Click() { CascadeSubWindows(*FMdiArea); }
 
@@ -565,6 +592,7 @@ void TFrameForm::closeEvent(QCloseEvent* event) {
       g.topLeft() -
       (windowState() == Qt::WindowNoState ? geometry().topLeft() - pos() : FNormalFrameOffset);
   SaveFormPlacement(FrameKey, outer.x(), outer.y(), g.width(), g.height());
+  SaveFormMaximized(FrameKey, windowState().testFlag(Qt::WindowMaximized));
   SaveSettings();
   event->accept();
 }

@@ -18,6 +18,7 @@ class QMimeData;
 namespace ramiflor {
 
 class TfrmLsystemAssistant;
+class TTiling;
 
 class TFrameForm : public QMainWindow, public TEditFormHost {
   Q_OBJECT
@@ -68,6 +69,8 @@ class TFrameForm : public QMainWindow, public TEditFormHost {
   // The open turtle windows of every document window, oldest first.
   QList<QWidget*> TurtleForms() const;
   QMdiArea* MdiArea() const { return FMdiArea; }
+  // The least size Tile gives a window: its controls, and room for the editor's least lines.
+  QSize TiledSize(const QMdiSubWindow* sub) const;
   const QString& OpenDialogFileName() const { return FOpenFileName; }
   const QString& ColorMapFile() const { return FColorMapFile; }
 
@@ -78,6 +81,7 @@ class TFrameForm : public QMainWindow, public TEditFormHost {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -103,6 +107,7 @@ class TFrameForm : public QMainWindow, public TEditFormHost {
   void FillRecentFiles(QMenu* menu, QAction* exit);
 
   QMdiArea* FMdiArea;
+  TTiling* FTiling;
   QString FOpenFileName;
   int FOpenFilterIndex = 1;
   QString FColorMapFile;
@@ -116,6 +121,8 @@ class TFrameForm : public QMainWindow, public TEditFormHost {
   // Where the inner window sits in its frame while neither maximized nor minimized: a
   // maximized window loses its borders, and its normal frame position is worked out with this.
   QPoint FNormalFrameOffset;
+  // Closed maximized last time: maximized once shown.
+  bool FShowMaximized = false;
 };
 
 }  // namespace ramiflor

@@ -92,6 +92,20 @@ StringList SplitLines(std::string_view text) {
   return lines;
 }
 
+std::string_view LineEndOf(std::string_view text) {
+  std::string_view found;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\r' && c != '\n') continue;
+    const bool crlf = c == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+    const std::string_view end = crlf ? "\r\n" : c == '\r' ? "\r" : "\n";
+    if (!found.empty() && found != end) return "\r\n";
+    found = end;
+    if (crlf) ++i;
+  }
+  return found.empty() ? "\r\n" : found;
+}
+
 std::size_t CountOf(std::string_view s, char c) {
   constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
   const std::uint64_t pattern = 0x0101010101010101ull * static_cast<unsigned char>(c);

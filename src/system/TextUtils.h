@@ -34,6 +34,10 @@ std::optional<std::int32_t> ReadInteger(std::string_view s);
 // line end counts; a line end at the very end starts no further line.
 StringList SplitLines(std::string_view text);
 
+// The line end the text uses throughout: "\n", "\r\n" or "\r". Text that mixes them, or
+// has none, gets CR LF.
+std::string_view LineEndOf(std::string_view text);
+
 // How often c occurs in s; eight bytes at a time, for strings of ten million characters.
 std::size_t CountOf(std::string_view s, char c);
 

@@ -78,8 +78,14 @@ TEST_F(DialectTest, ExpandJoinsRulesAndFindsNamesWithoutCase) {
 // string that plain expand prints must give the same, on every L-system of real documents, in
 // the dialect of each, with iterations that run into the limit and numbers FractInt keeps.
 TEST(ExpandStats, AgreeWithTheExpandedStringOnEveryRealDocument) {
+  // Rules with arrows, chosen by chance among three: strings whose counts are not carried.
+  test::ScratchDir scratch{"ramiflor-stats-test"};
+  const std::string arrows = scratch.Write(
+      "arrows.lin",
+      "Chance {\n Dirs 16\n Axiom F\n F -> F[+F]F[-F]F : 0.33\n F -> F[+F]F : 0.33\n"
+      " F -> F[-F]F : 0.34\n}\nArrow {\n Dirs 16\n Axiom X\n X -> F[+X]F[-X]+X\n F -> FF\n}\n");
   std::vector<fs::path> files{fs::path(RAMIFLOR_EXAMPLES_DIR) / "classics.lin",
-                              fs::path(RAMIFLOR_EXAMPLES_DIR) / "classics.l"};
+                              fs::path(RAMIFLOR_EXAMPLES_DIR) / "classics.l", arrows};
   for (const char* folder : {"fractint", "lparser"})
     for (const auto& entry : fs::directory_iterator(fs::path(RAMIFLOR_TEST_DATA_DIR) / folder))
       if (entry.path().extension() != ".tsv") files.push_back(entry.path());

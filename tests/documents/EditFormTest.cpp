@@ -28,6 +28,7 @@
 #include "platform/UpDown.h"
 #include "render/FrmTurtle.h"
 #include "settings/LSystemTypes.h"
+#include "support/PdfReadBack.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SystemLimits.h"
 #include "support/TestSupport.h"
@@ -129,7 +130,7 @@ TEST_F(EditFormTest, OpeningShowsTheFirstLSystemAndOnlyItsVerdict) {
   EXPECT_EQ(form_->lblNrLSystems->text(), "(3)");
   EXPECT_EQ(form_->LSystemList->currentIndex(), 0);
   EXPECT_EQ(form_->Editor->Lines(), (StringList{"; plants", "Koch {", "  Dirs 6", "  Axiom F",
-                                                "  F=F+F--F+F", "  #Iterations = 3", "}"}));
+                                                "  F=F+F--F+F", "  #Iterations = 3", "}", ""}));
   EXPECT_EQ(Errors(), "Koch compiles");
   EXPECT_EQ(form_->EditNrOfIterations->text(), "3");
   EXPECT_EQ(form_->UpDown1->Position(), 3);
@@ -137,8 +138,8 @@ TEST_F(EditFormTest, OpeningShowsTheFirstLSystemAndOnlyItsVerdict) {
   EXPECT_FALSE(form_->Editor->Modified());
   EXPECT_EQ(form_->StatusPanel1->text(), "Type: Ramiflor");
   EXPECT_EQ(form_->StatusPanel0->text(), " Line: 1 Col: 1" + QString(24, ' ') + "Koch");
-  // Tabs are expanded by the scan; empty lines are gone.
-  EXPECT_EQ(form_->Blocks()[2][1], "   Dirs 8");
+  // Tabs and empty lines stay as they were.
+  EXPECT_EQ(form_->Blocks()[2][1], "\tDirs 8");
   EXPECT_EQ(form_->Blocks()[1].front(), "Broken {");
 }
 
@@ -229,18 +230,21 @@ TEST_F(EditFormTest, RemoveTheOnlyOrOneOfSeveral) {
   EXPECT_EQ(ReadAll(Path("one.lin")), "");  // one empty block: an empty file
 }
 
-TEST_F(EditFormTest, SaveWritesEveryLineWithCrLfAndReopensTheSame) {
+// Save writes what was read, with the typed line in its place and the file's own line ends.
+TEST_F(EditFormTest, SaveWritesTheEditAndKeepsTheRestAsItWas) {
   const QString path = Open("plants.lin", kDoc);
   Type("\n; more");
   form_->btnRun->setFocus();
   ASSERT_TRUE(form_->Save1Click());
   EXPECT_FALSE(form_->DocumentChanged());
-  const QByteArray saved = ReadAll(path);
-  EXPECT_TRUE(saved.startsWith("; plants\r\nKoch {\r\n"));
-  EXPECT_TRUE(saved.contains("}\r\n; more\r\nBroken {\r\n"));
-  EXPECT_TRUE(saved.contains("Bush {\r\n   Dirs 8\r\n"));
-  EXPECT_TRUE(saved.endsWith("}\r\n"));
-  EXPECT_FALSE(saved.contains("\r\n\r\n"));
+  // The caret stood below the blank line that ends Koch; Return made one more.
+  EXPECT_EQ(ReadAll(path), QByteArray(kDoc).replace("Broken {", "\r\n; more\r\nBroken {"));
+
+  QByteArray lf = kDoc;
+  lf.replace("\r\n", "\n");
+  Open("lf.l", lf);
+  QTest::keyClick(form_->Editor, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(ReadAll(Path("lf.l")), lf);
 }
 
 TEST_F(EditFormTest, AFailedSaveKeepsTheOldFileAndTheChanges) {
@@ -509,6 +513,53 @@ TEST_F(EditFormTest, PrintingAllOrTheShownLSystemToPdf) {
   }
   EXPECT_GE(pages(Path("shown.pdf")), 2);
   EXPECT_EQ(pages(Path("all.pdf")), 1);  // the stored document, 16 lines
+}
+
+// Read back by another program: every word lies inside margins of 15 mm; every page has the
+// header "document - L-system" and "Page n of m", the L-system being the one the page's first
+// line belongs to; a line too long for the page goes on in the next row, nothing cut. The
+// print dialog proposes a PDF file beside the document.
+TEST_F(EditFormTest, PrintedPagesKeepInsideTheMarginsWithAHeader) {
+  QByteArray doc = "Alpha {\n";
+  for (int i = 0; i < 90; ++i) doc += "; A-" + QByteArray::number(i) + "\n";
+  doc += "  Axiom " + QByteArray(400, 'F') + "\n}\nBeta {\n";
+  for (int i = 0; i < 90; ++i) doc += "\t; B-" + QByteArray::number(i) + "\n";
+  doc += "}\n";
+  Open("long.lin", doc);
+  {
+    test::ScriptedDialogs dialogs;
+    dialogs.Yes().AcceptPrint(Path("all.pdf"));
+    form_->Print1Click();
+    EXPECT_EQ(dialogs.Texts(DialogKind::Print), QStringList{Path("long.pdf")});
+  }
+  const std::vector<test::PdfPage> pages = test::ReadPdfWords(Path("all.pdf"));
+  ASSERT_GE(pages.size(), 3u) << "pdftotext (poppler-utils) reads the file back";
+  const double margin = 15 * test::kPointsPerMm - 0.5;
+  int fs = 0;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    SCOPED_TRACE(p + 1);
+    const test::PdfPage& page = pages[p];
+    for (const test::PdfWord& w : page.words) {
+      EXPECT_GE(w.xMin, margin) << w.text.toStdString();
+      EXPECT_GE(w.yMin, margin) << w.text.toStdString();
+      EXPECT_LE(w.xMax, page.width - margin) << w.text.toStdString();
+      EXPECT_LE(w.yMax, page.height - margin) << w.text.toStdString();
+      if (!w.text.isEmpty() && w.text.count('F') == w.text.size()) fs += w.text.size();
+    }
+    // The first line below the header says which L-system the page begins in.
+    const QString header = page.Text();
+    const auto firstLine =
+        std::find_if(page.words.begin(), page.words.end(), [](const test::PdfWord& w) {
+          return w.text.startsWith("A-") || w.text.startsWith("B-") || w.text == "Axiom" ||
+                 w.text == "Alpha" || w.text == "Beta" || w.text == "}";
+        });
+    ASSERT_NE(firstLine, page.words.end());
+    const bool inBeta = firstLine->text.startsWith("B-") || firstLine->text == "Beta";
+    EXPECT_TRUE(header.startsWith(inBeta ? "long.lin - Beta" : "long.lin - Alpha"))
+        << header.left(60).toStdString();
+    EXPECT_TRUE(header.contains(QString("Page %1 of %2").arg(p + 1).arg(pages.size())));
+  }
+  EXPECT_EQ(fs, 400);
 }
 
 TEST_F(EditFormTest, BusyStateDisablesMenusAndControls) {
@@ -881,6 +932,110 @@ TEST_F(EditFormTest, DoubleClickOnAnErrorPutsTheCaretOnItsLine) {
     EXPECT_EQ(form_->GoToErrorLine(m.message), m.line > 0);
     EXPECT_EQ(form_->Editor->LineNr(), m.line > 0 ? m.line : before);
   }
+}
+
+// From the keyboard too: after Alt+S or Alt+T in the editor, or Enter in the iterations box,
+// the click that takes the focus to the message pane leaves the messages of the unchanged text
+// there, and the double-click goes to the line. An edit makes them old: leaving then clears.
+TEST_F(EditFormTest, TheMessagesOfUnchangedTextOutliveLeavingTheEditor) {
+  const struct {
+    const char* what;
+    std::function<void(TEditForm*)> focus;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } cases[] = {
+      {"Alt+S", [](TEditForm* f) { f->Editor->setFocus(); }, Qt::Key_S, Qt::AltModifier},
+      {"Alt+T", [](TEditForm* f) { f->Editor->setFocus(); }, Qt::Key_T, Qt::AltModifier},
+      {"Enter", [](TEditForm* f) { f->EditNrOfIterations->setFocus(); }, Qt::Key_Return,
+       Qt::NoModifier},
+  };
+  const QString error = "Broken: Error in line number 4 : Syntax Error";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open("plants.lin", kDoc);
+    form_->LSystemList->setCurrentIndex(1);
+    form_->LSystemListChange(1);
+    c.focus(form_);
+    Press(c.key, c.modifiers);
+    ASSERT_EQ(Errors(), error);
+    const QPoint first =
+        form_->memoErrors->cursorRect(QTextCursor(form_->memoErrors->document()->begin())).center();
+    QTest::mouseClick(form_->memoErrors->viewport(), Qt::LeftButton, {}, first);
+    EXPECT_EQ(QApplication::focusWidget(), form_->memoErrors);
+    EXPECT_EQ(Errors(), error);
+    QTest::mouseDClick(form_->memoErrors->viewport(), Qt::LeftButton, {}, first);
+    EXPECT_EQ(form_->Editor->LineNr(), 4);
+    EXPECT_EQ(QApplication::focusWidget(), form_->Editor);
+  }
+
+  // Typed text is no longer what the messages speak of.
+  QTest::keyClicks(form_->Editor, "X");
+  QTest::mouseClick(form_->memoErrors->viewport(), Qt::LeftButton);
+  EXPECT_EQ(Errors(), "");
+}
+
+// A comment typed below the closing brace belongs to the L-system after it: the commit shows
+// the edited one as it is now stored, so that the next commit cannot put the comment in twice.
+TEST_F(EditFormTest, LinesThatWentToTheNextLSystemLeaveTheEditor) {
+  Open("plants.lin", kDoc);
+  Type("\n; note");
+  form_->btnRun->setFocus();
+  EXPECT_EQ(form_->Editor->Lines(), form_->Blocks()[0]);
+  EXPECT_EQ(form_->Blocks()[1].front(), "; note");
+  form_->Editor->setFocus();
+  QTest::keyClicks(form_->Editor, ";");
+  form_->btnRun->setFocus();
+  const StringList all = JoinBlocks(form_->Blocks());
+  EXPECT_EQ(std::count(all.begin(), all.end(), "; note"), 1);
+}
+
+// The title marks a document that differs from its file (Qt's window-modified flag): from the
+// first key typed, through the commit, until the text is as it was read or is saved. Undo
+// and Redo in the Edit menu follow the editor's history.
+TEST_F(EditFormTest, TheTitleMarksAChangeAndTheEditMenuUndoesIt) {
+  const QString path = Open("plants.lin", kDoc);
+  EXPECT_FALSE(form_->ModifiedShown());
+  EXPECT_FALSE(form_->Undo1->isEnabled());
+  EXPECT_FALSE(form_->Redo1->isEnabled());
+
+  const auto typeInKoch = [this](const char* keys) {
+    form_->Editor->setFocus();
+    form_->Editor->setTextCursor(QTextCursor(form_->Editor->document()->findBlockByNumber(2)));
+    QTest::keyClicks(form_->Editor, keys);
+  };
+  typeInKoch("X");
+  EXPECT_TRUE(form_->ModifiedShown());
+  EXPECT_TRUE(form_->Undo1->isEnabled());
+  form_->Undo1->trigger();
+  EXPECT_FALSE(form_->ModifiedShown());
+  EXPECT_EQ(form_->Editor->Lines(), form_->Blocks()[0]);
+  EXPECT_TRUE(form_->Redo1->isEnabled());
+  form_->Redo1->trigger();
+  EXPECT_TRUE(form_->ModifiedShown());
+
+  // The keys the menu shows work in the editor.
+  QTest::keyClick(form_->Editor, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_FALSE(form_->ModifiedShown());
+  QTest::keyClick(form_->Editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(form_->ModifiedShown());
+
+  // Committed, the change is the document's; taken out by hand, it is gone; saved, the file
+  // holds it.
+  form_->btnRun->setFocus();
+  EXPECT_TRUE(form_->ModifiedShown());
+  typeInKoch("");
+  QTest::keyClick(form_->Editor, Qt::Key_Delete);
+  form_->btnRun->setFocus();
+  EXPECT_FALSE(form_->ModifiedShown());
+  typeInKoch("Y");
+  form_->btnRun->setFocus();
+  ASSERT_TRUE(form_->Save1Click());
+  EXPECT_FALSE(form_->ModifiedShown());
+  EXPECT_TRUE(ReadAll(path).contains("Y"));
+
+  // Removing an L-system changes the document too.
+  form_->btnRemoveClick();
+  EXPECT_TRUE(form_->ModifiedShown());
 }
 
 // A while after the typing stops, the status bar says whether the text compiles; the error

@@ -149,6 +149,22 @@ TEST_F(RunPipelineTest, ASuccessfulRunHandsTheExpansionToAShownTurtleWindow) {
       << "the dialogs disposed of themselves";
 }
 
+// A picture of stochastic rules names the seed it was drawn from.
+TEST_F(RunPipelineTest, AStochasticPictureNamesItsSeed) {
+  Select("Koch", "2");
+  form_->Editor->SetLines({"Bush {", "#Seed = 7", "Dirs = 16", "Axiom = F", "F -> F[+F]F : 0.5",
+                           "F -> F[-F]F : 0.5", "}"});
+  form_->btnRunClick();
+  EXPECT_EQ(Errors(), "Bush compiles");
+  TTurtleForm* turtle = OnlyTurtleWindow();
+  ASSERT_NE(turtle, nullptr);
+  EXPECT_EQ(turtle->windowTitle(), "Koch(2) seed 7");  // the entry of the list names the run
+  // F becomes six symbols, three of them F: 3 * 6 + 3 after two steps.
+  EXPECT_EQ(turtle->ExpandedString().size(), 21u);
+  delete turtle;
+  test::DisposeClosedWindows();
+}
+
 // A run that memory does not suffice for ends with a message box and a line in the error
 // pane; no turtle window is left, and the window and its document go on working.
 TEST_F(RunPipelineTest, RunningOutOfMemoryIsReportedAndTheWindowGoesOn) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "model/Document.h"
 #include "support/ScratchDir.h"
@@ -29,17 +30,23 @@ class DocumentTest : public ::testing::Test {
 
 // ---- Opening -------------------------------------------------------------------------------
 
-// Every way of ending a line, also mixed and without one at the end; empty lines are gone and
-// tabs are expanded, as the editor shows them.
+// Every way of ending a line, also mixed and without one at the end. The lines are kept as
+// they stand, empty ones and tabs too, and so is the line end when the file uses one only.
 TEST_F(DocumentTest, OpenCutsTheLinesOfEveryLineEndIntoBlocks) {
   const struct {
     const char* what;
     std::string bytes;
+    const char* lineEnd;
+    std::string text;  // what Save writes
   } cases[] = {
-      {"CR LF", "; plants\r\nKoch {\r\n\tDirs 6\r\n\r\n  Axiom F\r\n}\r\nBush { ; tall\r\n}\r\n"},
-      {"LF", "; plants\nKoch {\n\tDirs 6\n\n  Axiom F\n}\nBush { ; tall\n}\n"},
-      {"CR", "; plants\rKoch {\r\tDirs 6\r\r  Axiom F\r}\rBush { ; tall\r}"},
-      {"mixed", "; plants\rKoch {\n\tDirs 6\n\r  Axiom F\r}\r\nBush { ; tall\n}"},
+      {"CR LF", "; plants\r\nKoch {\r\n\tDirs 6\r\n\r\n  Axiom F\r\n}\r\nBush { ; tall\r\n}\r\n",
+       "\r\n", "; plants\r\nKoch {\r\n\tDirs 6\r\n\r\n  Axiom F\r\n}\r\nBush { ; tall\r\n}\r\n"},
+      {"LF", "; plants\nKoch {\n\tDirs 6\n\n  Axiom F\n}\nBush { ; tall\n}\n", "\n",
+       "; plants\nKoch {\n\tDirs 6\n\n  Axiom F\n}\nBush { ; tall\n}\n"},
+      {"CR", "; plants\rKoch {\r\tDirs 6\r\r  Axiom F\r}\rBush { ; tall\r}", "\r",
+       "; plants\rKoch {\r\tDirs 6\r\r  Axiom F\r}\rBush { ; tall\r}"},
+      {"mixed", "; plants\rKoch {\n\tDirs 6\n\r  Axiom F\r}\r\nBush { ; tall\n}", "\r\n",
+       "; plants\r\nKoch {\r\n\tDirs 6\r\n\r\n  Axiom F\r\n}\r\nBush { ; tall\r\n}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -51,8 +58,11 @@ TEST_F(DocumentTest, OpenCutsTheLinesOfEveryLineEndIntoBlocks) {
     EXPECT_EQ(document.Path(), Path("plants.lin"));
     EXPECT_EQ(document.Kind(), dkNative);
     EXPECT_FALSE(document.IsNew());
-    EXPECT_EQ(document.Blocks(), (TBlockList{{"; plants", "Koch {", "   Dirs 6", "  Axiom F", "}"},
-                                             {"Bush { ; tall", "}"}}));
+    EXPECT_EQ(document.Blocks(),
+              (TBlockList{{"; plants", "Koch {", "\tDirs 6", "", "  Axiom F", "}"},
+                          {"Bush { ; tall", "}"}}));
+    EXPECT_EQ(document.LineEnd(), c.lineEnd);
+    EXPECT_EQ(document.Text(), c.text);
     EXPECT_EQ(document.Names(), (StringList{"Koch", "Bush"}));
     EXPECT_EQ(scan_.Selected, 0);
     EXPECT_TRUE(scan_.Messages.empty());
@@ -125,25 +135,38 @@ TEST_F(DocumentTest, AnEmptyFileIsANewDocument) {
 
 // ---- Saving --------------------------------------------------------------------------------
 
-// CR LF after every line, the bytes 128 to 255 as they were; the only L-system removed
-// leaves an empty file.
-TEST_F(DocumentTest, SaveWritesEveryLineWithCrLf) {
+// The file is written back as it was read: the bytes 128 to 255, tabs, empty lines, the line
+// end and a last line without one. An edit is written with the file's line end; the only
+// L-system removed leaves an empty file. A new document ends every line with CR LF.
+TEST_F(DocumentTest, SaveWritesTheTextAsItWasRead) {
   TDocument document;
-  ASSERT_TRUE(Open(document, "high.lin", "\xe9t\xe9 {\n\tDirs 4\nAxiom \xff\xfe\n\n}").Ok);
+  const std::string read = "\xe9t\xe9 {\n\tDirs 4 \nAxiom \xff\xfe\n\n}";
+  ASSERT_TRUE(Open(document, "high.lin", read).Ok);
   document.SetChanged(true);
   ASSERT_TRUE(document.Save().Ok);
-  EXPECT_EQ(test::FileBytes(Path("high.lin")),
-            "\xe9t\xe9 {\r\n   Dirs 4\r\nAxiom \xff\xfe\r\n}\r\n");
+  EXPECT_EQ(test::FileBytes(Path("high.lin")), read);
   EXPECT_FALSE(document.Changed());
 
   document.ReplaceBlock(0, {"A {", "", "}", "B {", "}"});
   ASSERT_TRUE(document.Save().Ok);
-  EXPECT_EQ(test::FileBytes(Path("high.lin")), "A {\r\n}\r\nB {\r\n}\r\n");
+  EXPECT_EQ(test::FileBytes(Path("high.lin")), "A {\n\n}\nB {\n}");
 
   document.RemoveBlock(0);
   document.RemoveBlock(0);
   ASSERT_TRUE(document.Save().Ok);
   EXPECT_EQ(test::FileBytes(Path("high.lin")), "");
+
+  TDocument fresh;
+  fresh.AddLSystem({dkFractInt, "K", "6", "", "F", {"F=F+F"}});
+  ASSERT_TRUE(fresh.SaveAs(TDocument::SaveAsTarget(Path("new"), 2)).Ok);
+  EXPECT_EQ(test::FileBytes(Path("new.l")),
+            "K{\r\n   Angle 6\r\n   Axiom F\r\n   F=F+F\r\n\r\n};K\r\n");
+
+  // A file of blank lines alone holds no L-system, yet keeps its lines.
+  const std::string blank = "\n \n\t\n";
+  ASSERT_TRUE(Open(document, "blank.lin", blank).Ok);
+  EXPECT_TRUE(document.Blocks().empty());
+  EXPECT_EQ(document.Text(), blank);
 }
 
 // The folder went away: the save fails with the reason and the change is still there to be
@@ -225,7 +248,7 @@ TEST_F(DocumentTest, SaveAsAddsTheExtensionOfTheChosenFilter) {
     EXPECT_EQ(document.Path(), Path(c.written));
     EXPECT_EQ(document.FileName(), fs::path(c.written).filename().string());
     EXPECT_EQ(document.Kind(), c.kind);
-    EXPECT_EQ(test::FileBytes(Path(c.written)), "A {\r\n}\r\n");
+    EXPECT_EQ(test::FileBytes(Path(c.written)), "A {\n}\n");
     EXPECT_FALSE(document.Changed());
   }
 }
@@ -248,15 +271,15 @@ TEST_F(DocumentTest, UntitledNamesInAnyCase) {
 
 // ---- Editing -------------------------------------------------------------------------------
 
-// An edited block may become several L-systems; the whole document is cut again, with the
-// document's tab size.
+// An edited block may become several L-systems; the whole document is cut again, its lines
+// looked at with the document's tab size and kept as they stand.
 TEST_F(DocumentTest, ReplaceAddAndRemoveBlocks) {
   TDocument document;
   ASSERT_TRUE(Open(document, "abc.lin", "A {\nAxiom F\n}\nB {\n}\nC {\n}\n").Ok);
   document.SetTabSize(2);
   TScanReport scan = document.ReplaceBlock(1, {"B {", "}", "\tB2 {", "}"});
   EXPECT_EQ(document.Names(), (StringList{"A", "B", "B2", "C"}));
-  EXPECT_EQ(document.Blocks()[2], (StringList{"  B2 {", "}"}));
+  EXPECT_EQ(document.Blocks()[2], (StringList{"\tB2 {", "}"}));
   EXPECT_EQ(scan.Selected, 1);
   EXPECT_TRUE(scan.Messages.empty());
   EXPECT_TRUE(document.Changed());
@@ -352,6 +375,61 @@ TEST_F(DocumentTest, CloseAsksOnlyForAChangeThatIsStillThere) {
     c.act(document);
     EXPECT_EQ(document.Changed(), c.changed);
     EXPECT_EQ(document.CloseDecision(), c.decision);
+  }
+}
+
+// ---- Real documents ------------------------------------------------------------------------
+
+// Where line `line` (counted from 0) begins in the bytes, by their own line ends.
+std::size_t OffsetOfLine(const std::string& bytes, std::size_t line) {
+  std::size_t at = 0;
+  for (; line > 0 && at < bytes.size(); ++at) {
+    if (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') ++at;
+    if (bytes[at] == '\r' || bytes[at] == '\n') --line;
+  }
+  return at;
+}
+
+std::vector<fs::path> RealDocuments() {
+  std::vector<fs::path> files;
+  for (const char* dir : {RAMIFLOR_TEST_DATA_DIR, RAMIFLOR_EXAMPLES_DIR})
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext == ".l" || ext == ".lin" || ext == ".ls") files.push_back(entry.path());
+    }
+  return files;
+}
+
+// Saved without an edit, every document of others and every bundled example is the file it
+// was; a line put before one L-system changes those bytes and no others.
+TEST_F(DocumentTest, RealDocumentsAreWrittenBackByteForByte) {
+  const std::vector<fs::path> files = RealDocuments();
+  ASSERT_GE(files.size(), 10u);
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.string());
+    const std::string original = test::FileBytes(file.string());
+    const std::string copy = scratch_.Write(file.filename().string(), original);
+    TDocument document;
+    ASSERT_TRUE(document.Open(copy, scan_).Ok);
+    document.SetChanged(true);
+    ASSERT_TRUE(document.Save().Ok);
+    EXPECT_EQ(test::FileBytes(copy), original);
+
+    const std::string eol = original.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    std::size_t firstLine = 0;
+    for (std::size_t k = 0; k < document.Blocks().size(); ++k) {
+      SCOPED_TRACE(document.Names()[k]);
+      TDocument edited;
+      ASSERT_TRUE(edited.Open(copy, scan_).Ok);
+      StringList lines = edited.Blocks()[k];
+      lines.insert(lines.begin(), "; edited");
+      edited.ReplaceBlock(static_cast<int>(k), lines);
+      std::string expected = original;
+      expected.insert(OffsetOfLine(original, firstLine), "; edited" + eol);
+      EXPECT_EQ(edited.Text(), expected);
+      EXPECT_EQ(edited.Names(), document.Names());
+      firstLine += document.Blocks()[k].size();
+    }
   }
 }
 

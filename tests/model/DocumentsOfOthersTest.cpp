@@ -98,7 +98,7 @@ const Document kDocuments[] = {
      10,
      "Error loading Bad Lsystem: Missing opening brace"},
     {"lparser/lparser5-fern.ls",  // CRLF; its polygon "{" opens a block that never closes
-     {Fails("rule L = [~(15)", Code::OpenBraceExpected, 2)},
+     {Fails("rule L = [~(15)", Code::OpenBraceExpected, 3)},
      33,
      "Error loading rule L = [~(15): Missing closing brace"},
     {"lparser/cees-koch.ls",  // CP437 box drawing in the header

@@ -75,6 +75,8 @@ TEST(Directives, IterationsDirectiveAndItsWarnings) {
        {"Warning: Unrecognized directive:  ITERATIONS = 5"}},
       {{"K {", "#colour red", "}"}, std::nullopt, {"Warning: Unrecognized directive: COLOUR RED"}},
       {{"K {", "#Iterations = 3", "#Iterations = 5", "}"}, 5, {}},
+      {{"K {", "#Seed = 42", "}"}, std::nullopt, {}},
+      {{"K {", "#seed=-1", "}"}, std::nullopt, {"Warning: Invalid directive: #seed=-1"}},
       {{"K {", "Axiom F # not a directive", "}"}, std::nullopt, {}},
   };
   for (const auto& c : cases) {

@@ -25,13 +25,31 @@ TEST(ScanBlocks, CutsADocumentIntoNamedBlocks) {
                          "\t; between", "Bush { ; comment", "Dirs 8", "\t}"});
   EXPECT_EQ(s.names, (StringList{"Koch", "Bush"}));
   ASSERT_EQ(s.blocks.size(), 2u);
-  // Comments before a header belong to its block; empty lines vanish, blank lines stay,
-  // tabs are expanded.
-  EXPECT_EQ(s.blocks[0], (StringList{"; my plants", "Koch {", "Dirs 6", "Axiom F", "};Koch"}));
-  EXPECT_EQ(s.blocks[1], (StringList{"   ", "   ; between", "Bush { ; comment", "Dirs 8", "   }"}));
+  // Every line is kept as it stands. Comments before a header belong to its block; blank
+  // lines straight after a closing line end that block; a tab-indented "}" closes.
+  EXPECT_EQ(s.blocks[0],
+            (StringList{"; my plants", "Koch {", "Dirs 6", "", "Axiom F", "};Koch", "   "}));
+  EXPECT_EQ(s.blocks[1], (StringList{"\t; between", "Bush { ; comment", "Dirs 8", "\t}"}));
   EXPECT_TRUE(s.errors.empty());
   EXPECT_EQ(s.selected, 0);
-  EXPECT_EQ(JoinBlocks(s.blocks).size(), 10u);
+  EXPECT_EQ(JoinBlocks(s.blocks).size(), 11u);
+}
+
+// Blank lines are nobody's error: after the last block they end it, before any text they
+// begin the first block, and a document of blank lines alone holds no block.
+TEST(ScanBlocks, BlankLinesMakeNoBadLsystem) {
+  const Scan tail = ScanOf({"", "A {", "}", "", "  ", "\t"});
+  EXPECT_EQ(tail.names, StringList{"A"});
+  EXPECT_EQ(tail.blocks[0], (StringList{"", "A {", "}", "", "  ", "\t"}));
+  EXPECT_TRUE(tail.errors.empty());
+
+  const Scan between = ScanOf({"A {", "}", "", "; B next", "", "B {", "}"});
+  EXPECT_EQ(between.blocks, (TBlockList{{"A {", "}", ""}, {"; B next", "", "B {", "}"}}));
+
+  const Scan blank = ScanOf({"", " ", "\t"});
+  EXPECT_TRUE(blank.blocks.empty());
+  EXPECT_TRUE(blank.errors.empty());
+  EXPECT_EQ(blank.selected, -1);
 }
 
 TEST(ScanBlocks, NamesHeadersAndKeepsSecondBracesInsideBlocks) {
@@ -103,7 +121,9 @@ TEST(ScanBlocks, ListsStayParallelWhateverTheText) {
     for (const auto& b : pieces)
       for (const auto& c : pieces) {
         const Scan s = ScanOf({a, b, c}, 0);
-        EXPECT_EQ(JoinBlocks(s.blocks).size(), 3u);
+        // Every line is in a block, unless all were blank.
+        const bool blank = Trim(a).empty() && Trim(b).empty() && Trim(c).empty();
+        EXPECT_EQ(JoinBlocks(s.blocks).size(), blank ? 0u : 3u);
         if (!s.names.empty()) {
           EXPECT_LT(s.selected, static_cast<int>(s.names.size()));
         }

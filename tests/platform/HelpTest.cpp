@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "platform/Help.h"
+#include "platform/Screen.h"
 
 namespace ramiflor::platform {
 namespace {
@@ -243,6 +244,26 @@ TEST_F(HelpViewerTest, BelongsToAnOpenModalDialogSoItCanBeUsed) {
   EXPECT_TRUE(viewer->isVisible());
   EXPECT_EQ(viewer->parentWidget(), nullptr);
   EXPECT_EQ(viewer->Browser()->source(), HelpTopicUrl(3));
+}
+
+// The viewer opens wholly on the screen, with room for the title bar a window manager puts
+// above it: smaller than it likes to be on a small screen, as it likes on a large one.
+TEST_F(HelpViewerTest, OpensWhollyOnTheScreen) {
+  const int titleBar = 30;
+  for (const QSize screen : {QSize(512, 300), QSize(1024, 600), QSize(1920, 1080)}) {
+    ScopedScreenSize size(screen.width(), screen.height());
+    ShowHelpContents();
+    THelpViewer* viewer = HelpViewer();
+    ASSERT_NE(viewer, nullptr);
+    const QRect outer(viewer->pos(), viewer->size() + QSize(0, titleBar));
+    EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(outer))
+        << screen.width() << " x " << screen.height() << ": " << outer.x() << ", " << outer.y()
+        << ", " << outer.width() << " x " << outer.height();
+    if (screen.height() > 600) {
+      EXPECT_EQ(viewer->size(), QSize(560, 480));
+    }
+    delete viewer;
+  }
 }
 
 }  // namespace

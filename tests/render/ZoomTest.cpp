@@ -1,6 +1,7 @@
 // The turtle window's view: zoom, pan, fit, a new size, and what Save and Copy take from it.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,6 +23,8 @@
 #include "pictures/PictureWriters.h"
 #include "render/FrmTurtle.h"
 #include "render/TurtleWindowTest.h"
+#include "support/ChildProbe.h"
+#include "support/PdfReadBack.h"
 #include "support/ScopedWindowCheckpoints.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
@@ -378,6 +381,154 @@ TEST_F(ZoomTest, CopyPutsThePictureShownOnTheClipboard) {
     copy();
     EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_Grayscale8), shown);
   }
+}
+
+// Ctrl+P prints the view shown on one page, read back by another program: a header with the
+// title and "Page 1 of 1", and the picture fitted to the width inside margins of 15 mm, in the
+// proportions the window shows; the dialog proposes a PDF file in the document's folder.
+TEST_F(ZoomTest, PrintPutsThePictureShownOnAPageInsideTheMargins) {
+  TTurtleForm* form = Shown();
+  EXPECT_TRUE(form->TurtleImage->actions().contains(form->Print1));
+  const QImage shown = test::ImageOf(form->Surface()).copy();
+  const QString folder = QDir::tempPath() + "/ramiflor-print-" + QString::number(getpid());
+  QDir().mkpath(folder);
+  form->SetDocumentFolder(folder + "/");
+  const QString pdf = folder + "/printed.pdf";
+  {
+    test::ScriptedDialogs dialogs;
+    dialogs.AcceptPrint(pdf);
+    QTest::keyClick(form, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.Texts(platform::DialogKind::Print), QStringList{folder + "/Koch(3).pdf"});
+  }
+  const std::vector<test::PdfPage> pages = test::ReadPdfWords(pdf);
+  ASSERT_EQ(pages.size(), 1u) << "pdftotext (poppler-utils) reads the file back";
+  EXPECT_EQ(pages[0].Text(), "Koch(3) Page 1 of 1");
+
+  constexpr int kDpi = 150;
+  const QImage page = test::RenderPdfPage(pdf, 1, kDpi).convertToFormat(QImage::Format_Grayscale8);
+  ASSERT_FALSE(page.isNull()) << "pdftoppm (poppler-utils) draws the page";
+  const double margin = 15 * kDpi / 25.4;
+  // The dark pixels of an image below row `top`, as a box.
+  const auto darkBox = [](const QImage& image, int top) {
+    QRect box;
+    for (int y = top; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 160) box |= QRect(x, y, 1, 1);
+    return box;
+  };
+  const QRect all = darkBox(page, 0);
+  EXPECT_GE(all.left(), margin - 1);
+  EXPECT_GE(all.top(), margin - 1);
+  EXPECT_LE(all.right(), page.width() - margin + 1);
+  EXPECT_LE(all.bottom(), page.height() - margin + 1);
+  // Below the header's rule (a dark row across the page) only the picture.
+  int rule = static_cast<int>(margin);
+  const auto darkInRow = [&page](int y) {
+    int n = 0;
+    for (int x = 0; x < page.width(); ++x) n += qGray(page.pixel(x, y)) < 160;
+    return n;
+  };
+  while (rule < page.height() && darkInRow(rule) < (page.width() - 2 * margin) * 0.9) ++rule;
+  ASSERT_LT(rule, page.height() / 4);
+  while (darkInRow(rule) > 0) ++rule;
+  const QRect picture = darkBox(page, rule);
+  const QRect drawn = darkBox(shown, 0);
+  ASSERT_FALSE(picture.isEmpty());
+  const double scale = (page.width() - 2 * margin) / shown.width();
+  EXPECT_NEAR(picture.width(), drawn.width() * scale, scale + 2);
+  EXPECT_NEAR(picture.height(), drawn.height() * scale, scale + 2);
+  EXPECT_NEAR(picture.left() - margin, drawn.left() * scale, scale + 2);
+  QDir(folder).removeRecursively();
+}
+
+// ---- Screens with more device pixels than logical ones -----------------------------------------
+
+// The black pixels of one column of a picture.
+int BlackInColumn(const QImage& image, int x) {
+  return test::BlackPixels(image.copy(x, 0, 1, image.height()));
+}
+
+// Run by the tests below in a child process whose screen shows a logical pixel as two device
+// pixels a side (QT_SCALE_FACTOR=2).
+class DevicePixelProbe : public ZoomSaveTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(qApp->devicePixelRatio(), 2) << "run by ZoomTest.*DevicePixels* only";
+    ZoomSaveTest::SetUp();
+  }
+};
+
+TEST_F(ZoomTest, OnAScreenOfTwoDevicePixelsALineIsOneDevicePixelWide) {
+  QProcessEnvironment env;
+  env.insert("QT_SCALE_FACTOR", "2");
+  test::RunProbe("DevicePixelProbe", "PicturesAreDrawnAtDevicePixelsAndThePointerFindsThem", env);
+}
+
+TEST_F(ZoomTest, OnAScreenOfTwoDevicePixelsSaveAndCopyKeepTheSizeTheWindowShows) {
+  QProcessEnvironment env;
+  env.insert("QT_SCALE_FACTOR", "2");
+  test::RunProbe("DevicePixelProbe", "SaveAndCopyHoldTheViewAtItsLogicalSize", env);
+}
+
+TEST_F(DevicePixelProbe, DISABLED_PicturesAreDrawnAtDevicePixelsAndThePointerFindsThem) {
+  TTurtleForm* form = Shown("F+F+F+F");  // a square
+  const QSize logical = form->TurtleImage->size();
+  EXPECT_EQ(SizeOf(form), logical * 2);
+  const QImage shown = form->TurtleImage->grab().toImage();
+  ASSERT_EQ(shown.size(), logical * 2);
+  EXPECT_EQ(shown.convertToFormat(QImage::Format_Grayscale8), test::ImageOf(form->Surface()));
+  // Across the middle of the square: its top and bottom sides, one device pixel each (a picture
+  // drawn at the logical size and magnified would show two each).
+  const QRect square = test::BlackBounds(shown);
+  EXPECT_GT(square.height(), logical.height());  // drawn on the whole of the device pixels
+  EXPECT_EQ(BlackInColumn(shown, square.center().x()), 2);
+
+  // The wheel zooms about the device pixel under the pointer; a drag pans by the device pixels
+  // it moved.
+  TTurtle& turtle = *form->Turtle();
+  const QPointF at(40, 30);
+  const double x = turtle.StepX(2 * at.x()), y = turtle.StepY(2 * at.y());
+  std::uint64_t before = form->DrawingsStarted();
+  Wheel(form->TurtleImage, at, 120, Qt::NoModifier);
+  ASSERT_TRUE(Redrawn(form, before));
+  EXPECT_NEAR(turtle.PixelX(x), 2 * at.x(), 1e-6);
+  EXPECT_NEAR(turtle.PixelY(y), 2 * at.y(), 1e-6);
+  const double centerX = turtle.ViewCenterX();
+  before = form->DrawingsStarted();
+  Mouse(form->TurtleImage, QEvent::MouseButtonPress, at, Qt::LeftButton);
+  Mouse(form->TurtleImage, QEvent::MouseMove, at + QPointF(10, 0), Qt::LeftButton);
+  Mouse(form->TurtleImage, QEvent::MouseButtonRelease, at + QPointF(10, 0), Qt::NoButton);
+  ASSERT_TRUE(Redrawn(form, before));
+  EXPECT_NEAR((centerX - turtle.ViewCenterX()) * turtle.ViewScale(), 20, 1e-6);
+}
+
+TEST_F(DevicePixelProbe, DISABLED_SaveAndCopyHoldTheViewAtItsLogicalSize) {
+  TTurtleForm* form = Shown();
+  const std::uint64_t before = form->DrawingsStarted();
+  form->ZoomAt(2.5, 120, 140);
+  ASSERT_TRUE(Redrawn(form, before));
+  const QSize logical = form->TurtleImage->size();
+  const QImage expected = Reference(kCommands, logical, ViewOf(*form->Turtle()));
+  ASSERT_GT(test::BlackPixels(expected), 0);
+
+  test::ScriptedDialogs dialogs;
+  dialogs.ChooseFile(Path("view.png"), 4).ChooseFile(Path("view.svg"), 5);
+  form->buttonSaveClick();
+  QImage saved;
+  ASSERT_TRUE(saved.load(Path("view.png")));
+  EXPECT_EQ(saved.size(), logical);
+  EXPECT_EQ(saved.convertToFormat(QImage::Format_Grayscale8), expected);
+  form->buttonSaveClick();
+  QFile svg(Path("view.svg"));
+  ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+  SvgCanvas drawn(logical.width(), logical.height());
+  DrawView(drawn, kCommands, ViewOf(*form->Turtle()));
+  EXPECT_EQ(svg.readAll().toStdString(), drawn.Document());
+
+  QApplication::clipboard()->clear();
+  form->CopyPicture();
+  EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_Grayscale8),
+            expected);
 }
 
 // ---- The turtle's view ----------------------------------------------------------------------

@@ -4,12 +4,16 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTest>
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -126,25 +130,44 @@ bool Cover(const QWidget* a, const QWidget* b) {
   return true;
 }
 
-// Laid out on the reference screen and on a larger one, no window cuts off or covers a
-// control: each lies within its parent and covers none of its siblings, each label is as large
-// as its text and each button holds its text within its frame. A label that names a control by
-// an access key focuses a control that can take the focus.
+// Laid out on the reference screen, on a larger one and on a small one, no window cuts off or
+// covers a control: each lies within its parent and covers none of its siblings, each label is
+// as large as its text and each button holds its text within its frame. A label that names a
+// control by an access key focuses a control that can take the focus. The small screen makes
+// no text smaller than on the reference screen, or than the desktop's default font where that
+// is smaller, and every window still fits on it.
 TEST(EveryWindow, ShowsEachControlWholeAndEachLabelFocusesTheControlItNames) {
+  std::map<std::string, int> referencePixels;  // the text's height of each control
+  const int desktopPixels = QFontInfo(QApplication::font()).pixelSize();
   for (const QSize screen :
-       {QSize(ReferenceScreenWidth, ReferenceScreenHeight), QSize(1280, 1024)}) {
+       {QSize(ReferenceScreenWidth, ReferenceScreenHeight), QSize(1280, 1024), QSize(1024, 600)}) {
     platform::ScopedScreenSize screenSize(screen.width(), screen.height());
     ProgramWindows program;
     for (const auto& [name, window] : program.All()) {
-      // The assistant is walked on the reference screen only: on a larger one its bold labels
-      // keep the boxes scaled from their designed size while their font is rounded up (8 to 11
-      // points), and the last pixel or two of their text falls outside the box.
-      if (window == &program.assistant && screen.height() != ReferenceScreenHeight) continue;
+      // The assistant is not walked on the larger screen: there its bold labels keep the boxes
+      // scaled from their designed size while their font is rounded up (8 to 11 points), and
+      // the last pixel or two of their text falls outside the box.
+      if (window == &program.assistant && screen.height() > ReferenceScreenHeight) continue;
       SCOPED_TRACE(std::string(name) + " on a screen " + std::to_string(screen.height()) +
                    " pixels high");
       window->show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
       const std::vector<QWidget*> controls = OwnControls(window);
+      if (screen.height() < ReferenceScreenHeight) {
+        EXPECT_LE(window->frameGeometry().width(), screen.width());
+        EXPECT_LE(window->frameGeometry().height(), screen.height());
+      }
+      for (std::size_t i = 0; i < controls.size(); ++i) {
+        const std::string key =
+            std::string(name) + " " + std::to_string(i) + " " + Describe(controls[i]);
+        const int pixels = QFontInfo(controls[i]->font()).pixelSize();
+        if (screen.height() == ReferenceScreenHeight)
+          referencePixels[key] = pixels;
+        else if (screen.height() < ReferenceScreenHeight && referencePixels.count(key)) {
+          EXPECT_GE(pixels, std::min(referencePixels[key], desktopPixels))
+              << key << ": its text shrank with the screen";
+        }
+      }
       for (QWidget* w : controls) {
         EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry()))
             << Describe(w) << " reaches out of its parent";

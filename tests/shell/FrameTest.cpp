@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <memory>
 
@@ -162,6 +163,44 @@ TEST_F(FrameTest, ClosingAsksEveryDocumentAndTheFirstRefusalKeepsThemAll) {
   EXPECT_EQ(next.width(), 700);
 }
 
+// Closed maximized, the frame starts maximized with its normal placement underneath; closed
+// normal, it starts normal. The store holds both, under this test's own key.
+TEST_F(FrameTest, ClosedMaximizedItStartsMaximizedOverItsNormalPlacement) {
+  const QSize normal(500, 400);
+  {
+    TFrameForm first;
+    first.resize(normal);
+    first.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+    first.showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.width() > normal.width(); }));
+    ASSERT_TRUE(first.close());
+  }
+  platform::TRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(ApplicationSubKey(FrameKey), false));
+  EXPECT_EQ(registry.ReadBool(MaximizedValue), true);
+  EXPECT_EQ(registry.ReadInteger(WidthValue), normal.width());
+  EXPECT_EQ(registry.ReadInteger(HeightValue), normal.height());
+  {
+    TFrameForm second;
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    EXPECT_TRUE(second.isMaximized());
+    EXPECT_GT(second.width(), normal.width());
+    // What un-maximizing gives back (the window system does it: WindowManagerTest).
+    EXPECT_EQ(second.normalGeometry().size(), normal);
+    second.showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !second.isMaximized(); }));
+    ASSERT_TRUE(second.close());
+  }
+  ASSERT_TRUE(registry.OpenKey(ApplicationSubKey(FrameKey), false));
+  EXPECT_EQ(registry.ReadBool(MaximizedValue), false);
+  TFrameForm third;
+  third.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&third));
+  EXPECT_FALSE(third.isMaximized());
+}
+
 TEST_F(FrameTest, OptionsOfTheWrongTypeAreReportedAndTheRestStaysChecked) {
   {
     platform::TRegistry registry;
@@ -301,6 +340,91 @@ TEST_F(FrameTest, DocumentWindowsOpenInsideTheAreaAndKeepRoomForTheirControls) {
     EXPECT_GT(windows[i]->y(), windows[i - 1]->y());
     EXPECT_TRUE(area.contains(windows[i]->geometry().topLeft()));
   }
+  for (TEditForm* f : frame.EditForms()) f->ApproveClose();
+}
+
+// The editor lines a document window shows: the height of its text area over a line's.
+int EditorLines(const TEditForm& form) {
+  return form.Editor->viewport()->height() / form.Editor->fontMetrics().lineSpacing();
+}
+
+// Columns and rows of windows laid side by side: their distinct left and top edges.
+QSize ColumnsAndRows(const QList<QMdiSubWindow*>& windows) {
+  QSet<int> lefts, tops;
+  for (const QMdiSubWindow* w : windows) {
+    lefts << w->x();
+    tops << w->y();
+  }
+  return QSize(static_cast<int>(lefts.size()), static_cast<int>(tops.size()));
+}
+
+// Tile leaves every editor five lines at least: in the usual grid where the area has room for
+// it, in other columns and rows where only those have, and cascaded where none has. (A window
+// with five editor lines is some 480 by 330 pixels here.)
+TEST_F(FrameTest, TileLeavesEveryEditorFiveLinesInSomeGridOrCascades) {
+  const struct {
+    QSize frame;
+    int windows;
+    QSize grid;  // columns and rows; empty: cascaded
+  } cases[] = {
+      {{1700, 1100}, 4, {2, 2}},  // the usual grid
+      {{1700, 1100}, 3, {2, 2}},  // the first window two rows high
+      {{1800, 480}, 3, {3, 1}},   // too low for two rows
+      {{620, 1200}, 3, {1, 3}},   // too narrow for two columns
+      {{700, 480}, 3, {}},        // room for one window only
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::to_string(c.frame.width()) + " x " +
+                             std::to_string(c.frame.height()) + ", " + std::to_string(c.windows) +
+                             " windows";
+    TFrameForm frame;
+    frame.resize(c.frame);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    for (int i = 0; i < c.windows; ++i) frame.OpenFile(Write(QString("%1.lin").arg(i)));
+    frame.Tile1Click();
+    const auto windows = frame.MdiArea()->subWindowList(QMdiArea::CreationOrder);
+    for (const TEditForm* form : frame.EditForms()) EXPECT_GE(EditorLines(*form), 5) << name;
+    if (c.grid.isEmpty()) {
+      for (qsizetype i = 1; i < windows.size(); ++i)
+        EXPECT_GT(windows[i]->pos().y(), windows[i - 1]->pos().y()) << name << ": cascaded";
+    } else {
+      EXPECT_EQ(ColumnsAndRows(windows), c.grid) << name;
+      const QRect area(QPoint(0, 0), frame.MdiArea()->viewport()->size());
+      for (QMdiSubWindow* w : windows) {
+        EXPECT_TRUE(area.contains(w->geometry())) << name;
+        for (QMdiSubWindow* other : windows)
+          if (other != w) {
+            EXPECT_FALSE(w->geometry().intersects(other->geometry())) << name;
+          }
+      }
+    }
+    for (TEditForm* f : frame.EditForms()) f->ApproveClose();
+  }
+}
+
+// Tiled windows follow the area's new size, until one is moved by hand.
+TEST_F(FrameTest, TiledWindowsFollowTheAreaUntilOneIsMoved) {
+  TFrameForm frame;
+  frame.resize(1700, 1100);
+  frame.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  for (const char* name : {"a.lin", "b.lin"}) frame.OpenFile(Write(name));
+  frame.Tile1Click();
+  const auto windows = frame.MdiArea()->subWindowList(QMdiArea::CreationOrder);
+  const auto filled = [&] {
+    return windows[1]->geometry().right() == frame.MdiArea()->viewport()->width() - 1 &&
+           windows[0]->geometry().bottom() == frame.MdiArea()->viewport()->height() - 1;
+  };
+  EXPECT_TRUE(filled());
+  frame.resize(1500, 900);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frame.width() == 1500; }));
+  EXPECT_TRUE(filled()) << "tiled again at the new size";
+  windows[0]->move(10, 10);
+  frame.resize(1600, 1000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frame.width() == 1600; }));
+  EXPECT_EQ(windows[0]->pos(), QPoint(10, 10));
+  EXPECT_FALSE(filled());
   for (TEditForm* f : frame.EditForms()) f->ApproveClose();
 }
 
@@ -450,6 +574,33 @@ TEST_F(FrameTest, TheFractIntOptionIsRememberedAndFollowedByOpenDocuments) {
   EXPECT_EQ(registry.ReadBool(FractIntCommandsValue), false);
   TFrameForm next;
   EXPECT_FALSE(next.FractIntCommands1->isChecked());
+}
+
+// A document that differs from its file has "*" after its name in its window's title (and so
+// in the frame's while it is maximized) and in the Window menu.
+TEST_F(FrameTest, AChangedDocumentIsMarkedInItsTitleAndTheWindowMenu) {
+  TFrameForm frame;
+  frame.resize(800, 600);
+  frame.show();
+  frame.OpenFile(Write("a.lin"));
+  TEditForm* b = frame.OpenFile(Write("b.lin"));
+  ASSERT_NE(b, nullptr);
+  const auto windows = frame.MdiArea()->subWindowList();
+  ASSERT_EQ(windows.size(), 2);
+  b->Editor->setFocus();
+  QTest::keyClicks(b->Editor, "X");
+  EXPECT_FALSE(windows[0]->isWindowModified());
+  EXPECT_TRUE(windows[1]->isWindowModified());
+  EXPECT_EQ(windows[1]->windowTitle(), "b.lin[*]");  // Qt shows "[*]" as "*" when modified
+  emit frame.Window1->aboutToShow();
+  QStringList items;
+  for (QAction* a : frame.Window1->actions())
+    if (a->text().startsWith("&1") || a->text().startsWith("&2")) items << a->text();
+  EXPECT_EQ(items, (QStringList{"&1 a.lin", "&2 b.lin*"}));
+
+  QTest::keyClick(b->Editor, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_FALSE(windows[1]->isWindowModified());
+  for (TEditForm* f : frame.EditForms()) f->ApproveClose();
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "render/FrmTurtle.h"
 #include "settings/LSystemTypes.h"
 #include "shell/MDIFrame.h"
+#include "support/ChildProbe.h"
 #include "support/ScopedSettings.h"
 #include "support/TestSupport.h"
 
@@ -103,25 +104,10 @@ class WindowManagerTest : public ::testing::Test {
 
   // Runs one probe of this program on the X server and reports its output when it fails.
   static void RunProbe(const QString& probe) {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     env.insert("DISPLAY", gDisplay);
     env.insert("QT_QPA_PLATFORM", "xcb");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(
-        QCoreApplication::applicationFilePath(),
-        {"--gtest_filter=WindowManagerProbe.DISABLED_" + probe, "--gtest_also_run_disabled_tests"});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    if (!child.waitForFinished(120000)) {
-      child.kill();
-      child.waitForFinished(5000);
-      FAIL() << "the probe did not end\n" << child.readAll().toStdString();
-    }
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    test::RunProbe("WindowManagerProbe", probe, env);
   }
 
   static inline QProcess* gServer = nullptr;
@@ -208,13 +194,22 @@ class WindowManagerProbe : public ::testing::Test {
 TEST_F(WindowManagerProbe, DISABLED_FrameComesBackWhereItWasAfterTenRestarts) {
   const QRect placed(100, 80, 700, 500);  // the frame's outer position, its inner size
   StoreFramePlacement(placed.x(), placed.y(), placed.width(), placed.height());
+  bool closedMaximized = false;
   for (int start = 1; start <= 10; ++start) {
     auto frame = std::make_unique<TFrameForm>();
     ShowFramed(*frame);
     const auto where = [&] { return QRect(frame->pos(), frame->size()); };
+    if (closedMaximized) {
+      // It comes back maximized, and un-maximizing gives the normal placement kept under it.
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] { return frame->isMaximized() && frame->width() > placed.width(); }, 5000))
+          << "start " << start;
+      frame->showNormal();
+    }
     (void)QTest::qWaitFor([&] { return where() == placed; }, 3000);
     ASSERT_EQ(where(), placed) << "start " << start;
-    if (start % 3 == 0) {  // closed maximized now and then: the normal placement is kept
+    closedMaximized = start % 3 == 0;  // closed maximized now and then
+    if (closedMaximized) {
       frame->showMaximized();
       ASSERT_TRUE(QTest::qWaitFor([&] { return frame->width() > placed.width(); }, 5000));
     }

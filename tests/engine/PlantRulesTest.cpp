@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "engine/LSystem.h"
+
+namespace ramiflor {
+namespace {
+
+using Code = TLSystemErrorCode;
+
+TLSystem Compiled(const StringList& body, int iterations = 0) {
+  StringList lines{"Plant {", "Dirs = 16", "Axiom = F"};
+  lines.insert(lines.end(), body.begin(), body.end());
+  lines.push_back("}");
+  TLSystem e;
+  e.SetLSystemText(lines);
+  e.SetNumberOfIterations(static_cast<std::uint8_t>(iterations));
+  return e;
+}
+
+std::string Expanded(TLSystem& e) {
+  e.Expand();
+  return std::string(e.ExpandedString());
+}
+
+// The plants of chapter 1 of The Algorithmic Beauty of Plants, rules typed as the book prints
+// them; the lengths and the counts of F come from the corpus's table of that chapter
+// (shared/corpus/abop.md), worked out there by a separate script.
+TEST(ArrowRules, TheBooksPlantsAsPrinted) {
+  const struct {
+    const char* figure;
+    const char* axiom;
+    StringList rules;
+    int n;
+    std::size_t length, fs;
+  } cases[] = {
+      {"1.24a", "F", {"F -> F[+F]F[-F]F"}, 5, 7811, 3125},
+      {"1.24c", "F", {"F -> FF-[-F+F+F]+[+F-F-F]"}, 4, 11116, 4096},
+      {"1.24d", "X", {"X -> F[+X]F[-X]+X", "F -> FF"}, 7, 13956, 4118},
+      {"1.24f", "X", {"X -> F-[[X]+X]+F[+FX]-X", "F -> FF"}, 5, 6263, 1488},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.figure);
+    StringList lines{std::string("Fig ") + c.figure + " {", "Dirs = 16",
+                     std::string("Axiom = ") + c.axiom};
+    lines.insert(lines.end(), c.rules.begin(), c.rules.end());
+    lines.push_back("}");
+    TLSystem e;
+    e.SetLSystemText(lines);
+    ASSERT_TRUE(e.CheckSyntax()) << e.ErrorMessage();
+    EXPECT_TRUE(e.ArrowRules());
+    EXPECT_FALSE(e.Stochastic());
+    e.SetNumberOfIterations(static_cast<std::uint8_t>(c.n));
+    const std::string s = Expanded(e);
+    EXPECT_EQ(s.size(), c.length);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(s.begin(), s.end(), 'F')), c.fs);
+  }
+}
+
+// A block whose first rule has "=" means what it always meant: an arrow after it goes on with
+// that rule, and an arrow after the "=" is part of the successor.
+TEST(ArrowRules, BlocksOfTheFirstGrammarKeepTheirMeaning) {
+  const struct {
+    StringList rules;
+    StringList read;  // Rules()
+  } cases[] = {
+      {{"X=a->b"}, {"X = a->b"}},
+      {{"F=F", "->X"}, {"F = F->X"}},
+      {{"F=F", "G -> X"}, {"F = FG -> X"}},
+  };
+  for (const auto& c : cases) {
+    TLSystem e = Compiled(c.rules);
+    ASSERT_TRUE(e.CheckSyntax()) << e.ErrorMessage();
+    EXPECT_FALSE(e.ArrowRules());
+    EXPECT_EQ(e.Rules(), c.read);
+  }
+}
+
+// Each fault names the line to mend (the block's header is line 1, the first rule line 4).
+TEST(ArrowRules, FaultsNameTheirLine) {
+  const struct {
+    StringList rules;
+    Code code;
+    int line;
+  } cases[] = {
+      {{"F -> A : 0.5"}, Code::ProbabilitySum, 4},
+      {{"F -> A : 0.5", "G -> B", "F -> C : 0.4"}, Code::ProbabilitySum, 6},
+      {{"F -> A : 0.5", "F -> B"}, Code::ProbabilitySum, 5},
+      {{"F -> A : 1.5"}, Code::RuleSyntax, 4},
+      {{"F -> A : x"}, Code::RuleSyntax, 4},
+      {{"FG -> A"}, Code::RuleSyntax, 4},
+      {{"F -> A", "G = B"}, Code::RuleSyntax, 5},
+      {{"F -> A=B"}, Code::RuleSyntax, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rules.front());
+    TLSystem e = Compiled(c.rules);
+    EXPECT_FALSE(e.CheckSyntax());
+    EXPECT_EQ(e.LSystemError(), c.code);
+    EXPECT_EQ(e.ErrorLine(), c.line);
+  }
+  EXPECT_STREQ(TLSystem::MessageOfCode(Code::ProbabilitySum),
+               "Probabilities of one predecessor do not add up to 1");
+}
+
+// Fig. 1.27: the same seed gives the same plant every time, another seed another plant; the
+// block's "#Seed" is the seed unless the caller gives one.
+TEST(StochasticRules, TheSeedDecidesThePlant) {
+  const StringList rules{"F -> F[+F]F[-F]F : 0.33", "F -> F[+F]F : 0.33", "F -> F[-F]F : 0.34"};
+  TLSystem first = Compiled(rules, 5), second = Compiled(rules, 5);
+  ASSERT_TRUE(first.Stochastic());
+  EXPECT_EQ(first.Seed(), DefaultSeed);
+  const std::string a = Expanded(first);
+  EXPECT_EQ(Expanded(second), a);
+  EXPECT_EQ(Expanded(first), a) << "a second run starts from the seed again";
+
+  std::map<std::string, int> plants;
+  for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+    first.SetSeed(seed);
+    ++plants[Expanded(first)];
+  }
+  EXPECT_GE(plants.size(), 19u);
+
+  StringList seeded = rules;
+  seeded.insert(seeded.begin(), "#Seed = 7");
+  TLSystem block = Compiled(seeded, 5);
+  EXPECT_EQ(block.Seed(), 7u);
+  first.SetSeed(7);
+  EXPECT_EQ(Expanded(block), Expanded(first));
+  block.SetSeed(8);
+  EXPECT_EQ(block.Seed(), 8u);
+  block.SetSeed(std::nullopt);
+  EXPECT_EQ(block.Seed(), 7u);
+}
+
+// Over 1,000 seeds, and over 1,000 letters of one string, every rule is chosen about as often
+// as its probability says: within three standard deviations.
+TEST(StochasticRules, ChoicesFollowTheProbabilities) {
+  const StringList rules{"F -> A : 0.2", "F -> B : 0.3", "F -> C : 0.5"};
+  const std::map<char, double> p{{'A', 0.2}, {'B', 0.3}, {'C', 0.5}};
+  const auto within = [&](const std::map<char, int>& counts, int n) {
+    for (const auto& [letter, probability] : p) {
+      const double expected = n * probability;
+      const double sd = std::sqrt(n * probability * (1 - probability));
+      const int got = counts.count(letter) ? counts.at(letter) : 0;
+      EXPECT_LE(std::fabs(got - expected), 3 * sd) << letter << ": " << got;
+    }
+  };
+  std::map<char, int> overSeeds;
+  TLSystem e = Compiled(rules, 1);
+  for (std::uint64_t seed = 0; seed < 1000; ++seed) {
+    e.SetSeed(seed);
+    const std::string s = Expanded(e);
+    ASSERT_EQ(s.size(), 1u);
+    ++overSeeds[s[0]];
+  }
+  within(overSeeds, 1000);
+
+  StringList lines{"Many {", "Dirs = 4", "Axiom = " + std::string(1000, 'F')};
+  lines.insert(lines.end(), rules.begin(), rules.end());
+  lines.push_back("}");
+  TLSystem many;
+  many.SetLSystemText(lines);
+  many.SetNumberOfIterations(1);
+  std::map<char, int> inOneString;
+  for (const char c : Expanded(many)) ++inOneString[c];
+  within(inOneString, 1000);
+}
+
+// The length limit cuts a stochastic string as it cuts any other.
+TEST(StochasticRules, TheLimitCutsTheString) {
+  TLSystem e = Compiled({"F -> FF : 0.5", "F -> FFF : 0.5"}, 12);
+  e.SetMaxExpansion(1000);
+  const std::string s = Expanded(e);
+  EXPECT_TRUE(e.Overflowed());
+  EXPECT_LE(s.size(), 1000u);
+  EXPECT_GE(s.size(), 998u);
+}
+
+// Contexts worked out by hand: the signals of the book's section 1.8 (an acropetal one moving
+// up a filament, a basipetal one moving down), the left context passing whole branches and
+// stepping out of the branch it stands in, the right context passing branches unless it
+// writes one (the book's "BC < S > G[H]M"), "#Ignore", "*" for any context, and the first rule
+// in the text winning.
+TEST(ContextRules, MatchAsTheBookDefinesForBracketedStrings) {
+  const struct {
+    const char* what;
+    const char* ignore;  // nullptr: no #Ignore line
+    const char* axiom;
+    StringList rules;
+    int n;
+    const char* expected;
+  } cases[] = {
+      {"acropetal signal", nullptr, "baaaaaaaa", {"b < a -> b", "b -> a"}, 2, "aabaaaaaa"},
+      {"basipetal signal", nullptr, "aaaaaaaab", {"a > b -> b", "b -> a"}, 3, "aaaaabaaa"},
+      {"left passes a branch", nullptr, "A[B]C", {"A < C -> X"}, 1, "A[B]X"},
+      {"left steps out of its branch", "+", "A[+B]C", {"A < B -> Y"}, 1, "A[+Y]C"},
+      {"without #Ignore the + is seen", nullptr, "A[+B]C", {"A < B -> Y"}, 1, "A[+B]C"},
+      {"right passes a branch", nullptr, "A[B]C", {"A > C -> X", "A > B -> Y"}, 1, "X[B]C"},
+      {"right enters a branch it writes", nullptr, "A[B]C", {"A > [B -> Z"}, 1, "Z[B]C"},
+      {"the book's example",
+       nullptr,
+       "ABC[DE][SG[HI[JK]L]MNO]",
+       {"BC < S > G[H]M -> W"},
+       1,
+       "ABC[DE][WG[HI[JK]L]MNO]"},
+      {"the right context ends with its branch",
+       nullptr,
+       "A[BC]D",
+       {"B > C -> X", "C > D -> Y"},
+       1,
+       "A[XC]D"},
+      {"any context", nullptr, "A+B", {"* < + > * -> -", "A < + -> x"}, 1, "A-B"},
+      {"the first rule wins", nullptr, "ABB", {"A < B -> 1", "B -> 2"}, 1, "A12"},
+      {"contexts ignore several symbols", "+-F", "AF+F-B", {"A < B -> C"}, 1, "AF+F-C"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StringList lines{"Signals {", "Dirs = 4", std::string("Axiom = ") + c.axiom};
+    if (c.ignore) lines.push_back(std::string("#Ignore = ") + c.ignore);
+    lines.insert(lines.end(), c.rules.begin(), c.rules.end());
+    lines.push_back("}");
+    TLSystem e;
+    e.SetLSystemText(lines);
+    ASSERT_TRUE(e.CheckSyntax()) << e.ErrorMessage();
+    e.SetNumberOfIterations(static_cast<std::uint8_t>(c.n));
+    EXPECT_EQ(Expanded(e), c.expected);
+  }
+}
+
+// A stochastic group may have contexts: the group of the first matching rule is drawn from.
+TEST(ContextRules, StochasticRulesWithContexts) {
+  TLSystem e = Compiled({"A < B -> C : 0.5", "A < B -> D : 0.5", "B -> E"}, 1);
+  std::map<std::string, int> seen;
+  for (std::uint64_t seed = 0; seed < 200; ++seed) {
+    StringList lines{"S {",    "Dirs = 4", "Axiom = ABB", "A < B -> C : 0.5", "A < B -> D : 0.5",
+                     "B -> E", "}"};
+    TLSystem s;
+    s.SetLSystemText(lines);
+    s.SetSeed(seed);
+    s.SetNumberOfIterations(1);
+    ++seen[Expanded(s)];
+  }
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_GT(seen["ACE"], 50);
+  EXPECT_GT(seen["ADE"], 50);
+  EXPECT_TRUE(e.ContextSensitive());
+  // A group of one context that does not add up is a fault of its own.
+  TLSystem bad = Compiled({"A < B -> C : 0.5", "B -> D : 0.5", "B -> E : 0.5"});
+  EXPECT_EQ(bad.LSystemError(), Code::ProbabilitySum);
+  EXPECT_EQ(bad.ErrorLine(), 4);
+}
+
+}  // namespace
+}  // namespace ramiflor
