@@ -19,4 +19,10 @@ with open(work + "/different.lin", "w") as f:
     f.write("".join("Koch%d {\nDirs 4\nAxiom F\n}\n" % i for i in range(50000)))
 PY
 run() { echo "rm -rf '$work/$1' && exec '$cli' render '$work/$1.lin' --all -o '$work/$1' --size 8x8"; }
-farm-bench -n "$runs" --timeout 600 --vs "sh -c \"$(run different)\"" -- sh -c "$(run same)"
+# Whole processes in turns, each timed by /usr/bin/time: wall seconds, user and system
+# processor seconds.
+timed() { /usr/bin/time -f "%e s wall, %U s user, %S s system" sh -c "$1" 2>&1 >/dev/null | tail -n 1; }
+for r in $(seq "$runs"); do
+  echo "round $r: one name: $(timed "$(run same)")"
+  echo "round $r: own names: $(timed "$(run different)")"
+done
