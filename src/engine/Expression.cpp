@@ -147,8 +147,7 @@ class TExpressionReader {
       ++end;
     if (end < FText.size() && (FText[end] == 'e' || FText[end] == 'E')) {
       std::size_t exponent = end + 1;
-      if (exponent < FText.size() && (FText[exponent] == '+' || FText[exponent] == '-'))
-        ++exponent;
+      if (exponent < FText.size() && (FText[exponent] == '+' || FText[exponent] == '-')) ++exponent;
       if (exponent < FText.size() && FText[exponent] >= '0' && FText[exponent] <= '9') {
         end = exponent;
         while (end < FText.size() && FText[end] >= '0' && FText[end] <= '9') ++end;
@@ -186,10 +185,10 @@ class TExpressionReader {
   }
   bool Call(const std::string& name) {
     static const std::map<std::string, std::pair<Op, int>> kFunctions = {
-        {"sqrt", {Op::Sqrt, 1}}, {"sin", {Op::Sin, 1}},     {"cos", {Op::Cos, 1}},
-        {"tan", {Op::Tan, 1}},   {"atan", {Op::Atan, 1}},   {"exp", {Op::Exp, 1}},
-        {"log", {Op::Log, 1}},   {"abs", {Op::Abs, 1}},     {"floor", {Op::Floor, 1}},
-        {"ceil", {Op::Ceil, 1}}, {"min", {Op::Min, 2}},     {"max", {Op::Max, 2}},
+        {"sqrt", {Op::Sqrt, 1}}, {"sin", {Op::Sin, 1}},   {"cos", {Op::Cos, 1}},
+        {"tan", {Op::Tan, 1}},   {"atan", {Op::Atan, 1}}, {"exp", {Op::Exp, 1}},
+        {"log", {Op::Log, 1}},   {"abs", {Op::Abs, 1}},   {"floor", {Op::Floor, 1}},
+        {"ceil", {Op::Ceil, 1}}, {"min", {Op::Min, 2}},   {"max", {Op::Max, 2}},
     };
     const auto function = kFunctions.find(name);
     if (function == kFunctions.end()) return Fail("unknown function \"" + name + "\"");

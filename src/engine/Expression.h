@@ -38,9 +38,35 @@ class TExpression {
 
  private:
   enum class Op : std::uint8_t {
-    Number, Argument, Negate, Not, Add, Subtract, Multiply, Divide, Power,
-    Less, LessEqual, Greater, GreaterEqual, Equal, NotEqual, And, Or,
-    Sqrt, Sin, Cos, Tan, Atan, Exp, Log, Abs, Floor, Ceil, Min, Max,
+    Number,
+    Argument,
+    Negate,
+    Not,
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    Power,
+    Less,
+    LessEqual,
+    Greater,
+    GreaterEqual,
+    Equal,
+    NotEqual,
+    And,
+    Or,
+    Sqrt,
+    Sin,
+    Cos,
+    Tan,
+    Atan,
+    Exp,
+    Log,
+    Abs,
+    Floor,
+    Ceil,
+    Min,
+    Max,
   };
   struct Step {
     Op op;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -15,7 +16,7 @@ namespace {
 
 using enum TLSystemErrorCode;
 
-constexpr std::array<const char*, 19> kMessages = {
+constexpr std::array<const char*, 20> kMessages = {
     "No error",
     "Duplicate \"{\"",
     "Missing \"{\"",
@@ -35,8 +36,9 @@ constexpr std::array<const char*, 19> kMessages = {
     "Syntax Error",
     "Unexpected \"}\" - neither in rule nor on a line by itself",
     "Probabilities of one predecessor do not add up to 1",
+    "Error in parametric rule",
 };
-static_assert(kMessages.size() == static_cast<std::size_t>(ProbabilitySum) + 1,
+static_assert(kMessages.size() == static_cast<std::size_t>(ParametricError) + 1,
               "one message per error code");
 
 // A line as the compiler sees it: trimmed, "#" lines empty, comments from ";" cut off.
@@ -49,6 +51,13 @@ std::string_view PrepareLine(std::string_view line) {
 }
 
 bool Contains(std::string_view s, char c) { return s.find(c) != std::string_view::npos; }
+
+// A line whose "=" comes before its arrow after a single character is a rule of the first
+// grammar ("X=a->b"); a condition's "<=" or "==" before the arrow is not.
+bool OneCharacterBeforeEquals(std::string_view line, std::size_t arrow) {
+  const auto eq = line.find('=');
+  return eq < arrow && Trim(line.substr(0, eq)).size() == 1;
+}
 
 // How often each byte occurs in s. Four tables in turn, so that a run of one character
 // does not wait on its own last increment.
@@ -155,11 +164,25 @@ bool TLSystem::Compile() {
   FSuccessors.clear();
   FArrowRules = false;
   FArrowRuleList.clear();
+  FParametric = false;
+  FParametricList.clear();
+  FErrorDetail.clear();
+  std::map<std::string, double> constants;
+  std::size_t axiomLine = 0;
   FSeed = DefaultSeed;
   std::string ignored;
   for (const std::string& raw : FLSystemText) {
     if (const auto seed = ReadSeedDirective(raw)) FSeed = *seed;
     if (const auto symbols = ReadIgnoreDirective(raw)) ignored = *symbols;
+  }
+  for (std::size_t index = 0; index < FLSystemText.size(); ++index) {
+    std::string why;
+    if (ReadDefineDirective(FLSystemText[index], constants, why) && !why.empty()) {
+      FErrorDetail = why;
+      FLSystemError = ParametricError;
+      FErrorLine = static_cast<std::int32_t>(index + 1);
+      return false;
+    }
   }
 
   bool open = false, closed = false, dirsSeen = false, axiomSeen = false, ruleOpen = false;
@@ -202,18 +225,29 @@ bool TLSystem::Compile() {
       ruleOpen = false;
     } else if (StartsWith(upper, "AXIOM")) {
       e = axiomSeen ? DuplicateAxiom : ReadAxiom(line);
+      axiomLine = index;
       axiomSeen = true;
       ruleOpen = false;
     } else if (const auto arrow = line.find("->");
-               arrow != std::string_view::npos && arrow < line.find('=') &&
+               arrow != std::string_view::npos && !OneCharacterBeforeEquals(line, arrow) &&
                FDialect == TDialect::Native &&
                (FArrowRules || (FSuccessors.empty() && !ruleOpen))) {
-      // The first rule has an arrow (before any "="): every rule of the block has one. After
+      // The first rule has an arrow (and is no "X=..." rule): every rule of the block has one.
       // a rule with "=", a line with an arrow goes on with that rule, as it always has.
       FArrowRules = true;
       TArrowRule rule;
       rule.Line = static_cast<std::int32_t>(index + 1);
-      if (!ReadArrowRule(line, arrow, rule)) {
+      if (IsParametricRule(line, arrow)) {
+        FParametric = true;
+        TParametricRule parametric;
+        parametric.Line = rule.Line;
+        if (!ReadParametricRule(line, arrow, constants, parametric, FErrorDetail)) {
+          FLSystemError = ParametricError;
+          FErrorLine = rule.Line;
+          return false;
+        }
+        FParametricList.push_back(std::move(parametric));
+      } else if (!ReadArrowRule(line, arrow, rule)) {
         e = RuleSyntax;
       } else {
         FPredecessors += rule.Predecessor;
@@ -244,6 +278,28 @@ bool TLSystem::Compile() {
     if (const std::int32_t line = FPlant.Set(FArrowRuleList, ignored); line > 0)
       return fail(ProbabilitySum, static_cast<std::size_t>(line - 1));
   }
+  if (FLSystemError == NoError && FParametric) {
+    // The rules without parameters join in as modules of no numbers; chances and contexts do
+    // not mix with parameters (yet).
+    for (const TArrowRule& rule : FArrowRuleList) {
+      if (rule.Probability || !rule.Left.empty() || !rule.Right.empty()) {
+        FErrorDetail = "chances and contexts do not go with parameters";
+        return fail(ParametricError, static_cast<std::size_t>(rule.Line - 1));
+      }
+      const std::string line = std::string(1, rule.Predecessor) + "() -> " + rule.Successor;
+      TParametricRule plain;
+      plain.Line = rule.Line;
+      if (!ReadParametricRule(line, line.find("->"), constants, plain, FErrorDetail))
+        return fail(ParametricError, static_cast<std::size_t>(rule.Line - 1));
+      FParametricList.push_back(std::move(plain));
+    }
+    std::stable_sort(
+        FParametricList.begin(), FParametricList.end(),
+        [](const TParametricRule& a, const TParametricRule& b) { return a.Line < b.Line; });
+    if (!ReadModules(FAxiom, constants, FAxiomModules, FErrorDetail))
+      return fail(ParametricError, axiomLine);
+    FParametricRules.Set(FParametricList);
+  }
   return FLSystemError == NoError;
 }
 
@@ -257,11 +313,37 @@ StringList TLSystem::Rules() const {
 
 std::string TLSystem::ErrorMessage() const {
   if (FLSystemError == NoError) return kMessages[0];
-  return "Error in line number " + std::to_string(FErrorLine) + " : " +
-         MessageOfCode(FLSystemError);
+  std::string message =
+      "Error in line number " + std::to_string(FErrorLine) + " : " + MessageOfCode(FLSystemError);
+  if (FLSystemError == ParametricError && !FErrorDetail.empty()) message += ": " + FErrorDetail;
+  return message;
+}
+
+void TLSystem::ExpandParametric() {
+  const std::size_t limit = FMaxExpansion > 0 ? static_cast<std::size_t>(FMaxExpansion) : 0;
+  TModules current = FAxiomModules, next;
+  for (unsigned i = 1; i <= FNumberOfIterations; ++i) {
+    FCurrentIteration = static_cast<std::uint8_t>(i);
+    if (AbortAsked()) break;
+    bool cut = false;
+    std::int32_t faultLine = 0;
+    FParametricRules.ExpandOnce(current, next, limit, cut, faultLine,
+                                [this] { return AbortAsked(); });
+    if (faultLine > 0) {
+      FExpansionError = "Error in line number " + std::to_string(faultLine) + " : Division by zero";
+      break;
+    }
+    std::swap(current, next);
+    if (cut) FOverflowed = true;
+    if (AbortAsked()) break;
+  }
+  std::string text;
+  current.AppendText(text);
+  FExpansion->Assign(text);
 }
 
 void TLSystem::Expand() {
+  FExpansionError.clear();
   FAborted = false;
   FOverflowed = false;
   FOutOfMemory = false;
@@ -272,6 +354,12 @@ void TLSystem::Expand() {
     // memory of its own.
     if (!FExpansion || FExpansion.use_count() > 1) FExpansion = std::make_shared<TCharBuffer>();
     const bool compiled = Compile();
+    if (compiled && FParametric) {
+      FCountsKnown = false;
+      ExpandParametric();
+      FSpare.Release();
+      return;
+    }
     // Only rules for the characters of a command's number ("@iq1.5") could rewrite it; the
     // quick expansion serves every other string.
     const bool keepNumbers = FDialect == TDialect::FractInt &&

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/Dialect.h"
+#include "engine/ParametricRules.h"
 #include "engine/PlantRules.h"
 #include "system/CharBuffer.h"
 #include "system/Relaxed.h"
@@ -38,6 +39,7 @@ enum class TLSystemErrorCode : std::int32_t {
   SyntaxError = 16,           // a line that is no declaration, rule or continuation
   UnexpectedCloseBrace = 17,  // the axiom holds "}"
   ProbabilitySum = 18,        // the probabilities of one predecessor do not add up to 1
+  ParametricError = 19,       // a parametric rule, #Define or axiom that cannot be read
 };
 
 // How often each byte value occurs in a string.
@@ -78,6 +80,11 @@ class TLSystem {
   bool ArrowRules() const { return FArrowRules; }
   bool Stochastic() const { return FArrowRules && FPlant.Stochastic(); }
   bool ContextSensitive() const { return FArrowRules && FPlant.ContextSensitive(); }
+  // The block's rules have parameters: its strings are modules with numbers, "A(1,2.5)".
+  bool Parametric() const { return FParametric; }
+  // Why the last Expand stopped at a fault of the text ("Error in line number 5 : Division by
+  // zero"); empty when it did not.
+  const std::string& ExpansionError() const { return FExpansionError; }
   // The seed the stochastic choices start from: the caller's, else the block's "#Seed = N",
   // else DefaultSeed.
   std::uint64_t Seed() const { return FSeedOverride ? *FSeedOverride : FSeed; }
@@ -183,6 +190,14 @@ class TLSystem {
   std::int32_t FErrorLine = 0;
   StringList FLSystemText;
   bool FArrowRules = false;
+  bool FParametric = false;
+  std::vector<TParametricRule> FParametricList;
+  TParametricRules FParametricRules;
+  TModules FAxiomModules;
+  std::string FErrorDetail;  // what a ParametricError found
+  std::string FExpansionError;
+  // Expands a parametric block.
+  void ExpandParametric();
   std::vector<TArrowRule> FArrowRuleList;
   TPlantRules FPlant;
   std::uint64_t FSeed = DefaultSeed;

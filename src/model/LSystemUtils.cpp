@@ -198,6 +198,8 @@ TDirectives ReadDirectives(const StringList& block) {
         result.Warnings.push_back("Warning: Invalid directive: " + line);
       continue;
     }
+    // The constants of parametric rules: the compile reports a faulty one.
+    if (StartsWith(d, "DEFINE")) continue;
     if (!StartsWith(d, "ITERATIONS")) {
       result.Warnings.push_back("Warning: Unrecognized directive: " + d);
       continue;

@@ -159,7 +159,7 @@ TEST(Compile, ReportsTheFirstErrorWithItsLineAndMessage) {
   }
   // The one code no text raises keeps its message; values beyond the codes have none.
   EXPECT_STREQ(TLSystem::MessageOfCode(Code::DuplicateCloseBrace), "Duplicate \"}\"");
-  EXPECT_STREQ(TLSystem::MessageOfCode(static_cast<Code>(19)), "Unknown error");
+  EXPECT_STREQ(TLSystem::MessageOfCode(static_cast<Code>(20)), "Unknown error");
   EXPECT_STREQ(TLSystem::MessageOfCode(static_cast<Code>(-1)), "Unknown error");
 }
 

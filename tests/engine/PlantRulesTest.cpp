@@ -255,5 +255,80 @@ TEST(ContextRules, StochasticRulesWithContexts) {
   EXPECT_EQ(bad.ErrorLine(), 4);
 }
 
+// The book's first parametric example (section 1.10), derived by hand step by step:
+//   B(2)A(4,4) => B(1)B(4)A(1,0) => B(0)B(3)A(2,1) => CB(2)A(4,3) => CB(1)A(8,7)
+//   => CB(0)B(8)A(8/7,0)
+TEST(ParametricRules, TheBooksDerivationStepByStep) {
+  const StringList rules{"A(x,y) : y <= 3 -> A(x*2, x+y)", "A(x,y) : y > 3 -> B(x) A(x/y, 0)",
+                         "B(x) : x < 1 -> C", "B(x) : x >= 1 -> B(x-1)"};
+  const char* steps[] = {"B(2)A(4,4)",  "B(1)B(4)A(1,0)", "B(0)B(3)A(2,1)",
+                         "CB(2)A(4,3)", "CB(1)A(8,7)",    "CB(0)B(8)A(1.1428571428571428,0)"};
+  for (int n = 0; n <= 5; ++n) {
+    StringList lines{"Params {", "Dirs = 4", "Axiom = B(2)A(4,4)"};
+    lines.insert(lines.end(), rules.begin(), rules.end());
+    lines.push_back("}");
+    TLSystem e;
+    e.SetLSystemText(lines);
+    ASSERT_TRUE(e.CheckSyntax()) << e.ErrorMessage();
+    EXPECT_TRUE(e.Parametric());
+    e.SetNumberOfIterations(static_cast<std::uint8_t>(n));
+    EXPECT_EQ(Expanded(e), steps[n]) << n;
+  }
+}
+
+// Constants, rules without parameters beside parametric ones, a module no rule fits (another
+// number of parameters) staying as it is, and the faults with their lines.
+TEST(ParametricRules, ConstantsPlainRulesAndFaults) {
+  TLSystem e = Compiled(
+      {"#Define R = 1.5", "#Define H = R*2", "F(l) -> F(l*R) [+(H) X]", "X -> F(1)", "F(a,b) -> Q"},
+      2);
+  ASSERT_TRUE(e.CheckSyntax()) << e.ErrorMessage();
+  // The axiom "F" has no numbers: no rule fits it.
+  EXPECT_EQ(Expanded(e), "F");
+  StringList lines{
+      "P {",       "Dirs = 4", "Axiom = F(2)F(1,2)", "#Define R = 1.5", "F(l) -> F(l*R) [+(R*2) X]",
+      "X -> F(1)", "}"};
+  TLSystem p;
+  p.SetLSystemText(lines);
+  p.SetNumberOfIterations(2);
+  ASSERT_TRUE(p.CheckSyntax()) << p.ErrorMessage();
+  EXPECT_EQ(Expanded(p), "F(4.5)[+(3)X][+(3)F(1)]F(1,2)");
+
+  const struct {
+    StringList rules;
+    int line;
+    const char* message;
+  } faults[] = {
+      {{"F(x) -> F(z)"},
+       4,
+       "Error in line number 4 : Error in parametric rule: unknown name \"z\""},
+      {{"F(x) : x > -> F"},
+       4,
+       "Error in line number 4 : Error in parametric rule: the expression ends too early"},
+      {{"#Define = 3", "F(x) -> F"},
+       4,
+       "Error in line number 4 : Error in parametric rule: #Define NAME = value"},
+      {{"F(x) -> F", "G -> H : 0.5", "G -> I : 0.5"},
+       5,
+       "Error in line number 5 : Error in parametric rule: chances and contexts do not go "
+       "with parameters"},
+  };
+  for (const auto& f : faults) {
+    TLSystem bad = Compiled(f.rules);
+    EXPECT_FALSE(bad.CheckSyntax());
+    EXPECT_EQ(bad.LSystemError(), Code::ParametricError);
+    EXPECT_EQ(bad.ErrorLine(), f.line);
+    EXPECT_EQ(bad.ErrorMessage(), f.message);
+  }
+
+  // A division by zero while rewriting names the rule.
+  TLSystem z;
+  z.SetLSystemText({"Z {", "Dirs = 4", "Axiom = A(0)", "A(x) -> A(1/x)", "}"});
+  z.SetNumberOfIterations(1);
+  ASSERT_TRUE(z.CheckSyntax());
+  z.Expand();
+  EXPECT_EQ(z.ExpansionError(), "Error in line number 4 : Division by zero");
+}
+
 }  // namespace
 }  // namespace ramiflor

@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!engine.CheckSyntax()) {
       const auto code = static_cast<std::int32_t>(engine.LSystemError());
       if (code < static_cast<std::int32_t>(TLSystemErrorCode::DuplicateOpenBrace) ||
-          code > static_cast<std::int32_t>(TLSystemErrorCode::ProbabilitySum))
+          code > static_cast<std::int32_t>(TLSystemErrorCode::ParametricError))
         std::abort();
       continue;
     }

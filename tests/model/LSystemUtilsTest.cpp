@@ -76,6 +76,7 @@ TEST(Directives, IterationsDirectiveAndItsWarnings) {
       {{"K {", "#colour red", "}"}, std::nullopt, {"Warning: Unrecognized directive: COLOUR RED"}},
       {{"K {", "#Iterations = 3", "#Iterations = 5", "}"}, 5, {}},
       {{"K {", "#Seed = 42", "}"}, std::nullopt, {}},
+      {{"K {", "#Define R = 1.5", "#Ignore = +-F", "}"}, std::nullopt, {}},
       {{"K {", "#seed=-1", "}"}, std::nullopt, {"Warning: Invalid directive: #seed=-1"}},
       {{"K {", "Axiom F # not a directive", "}"}, std::nullopt, {}},
   };
