@@ -352,9 +352,7 @@ void TLParserSystem::Expand(int iterations, std::int32_t maxExpansion) {
   try {
     if (!FExpansion || FExpansion.use_count() > 1) FExpansion = std::make_shared<TCharBuffer>();
     FExpansion->Assign(FError == NoError ? std::string_view(FAxiom) : std::string_view());
-    // Without rules every iteration gives the string back as it was.
-    const int rounds = FPredecessors.empty() ? 0 : FIterations;
-    for (int i = 1; i <= rounds; ++i) {
+    for (int i = 1; i <= FIterations; ++i) {
       FCurrentIteration = i;
       if (AbortAsked()) break;
       ExpandOnce(FExpansion->View(), FSpare, limit);
