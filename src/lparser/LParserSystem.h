@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "pictures/Palette.h"
 #include "system/CharBuffer.h"
 #include "system/Relaxed.h"
 #include "system/TextUtils.h"
@@ -56,16 +57,11 @@ enum class TLParserErrorCode : std::int32_t {
 // How segments are drawn: lparser's "shape 0" makes boxes, "shape 1" (the default) cylinders.
 enum class TSegmentShape : std::uint8_t { Box = 0, Cylinder = 1 };
 
-struct TRgb {
-  std::uint8_t r = 0, g = 0, b = 0;
-  bool operator==(const TRgb&) const = default;
-};
-
 // The colours of the commands "c" and "c(x)": the 16 of the table below, unless "color" lines
 // set entries of their own; a "color" line above 15 makes the table that long.
 struct TLParserColors {
   static constexpr int kDefaultCount = 16;
-  std::array<TRgb, 256> entries{};
+  TPalette entries{};
   int count = kDefaultCount;
   TLParserColors();
 };

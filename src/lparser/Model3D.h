@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "lparser/BlockAllocator.h"
 #include "lparser/LParserSystem.h"
 
 namespace ramiflor {
@@ -58,10 +59,10 @@ struct TModel3D {
   // formats differ in which axis is up. The coordinates here are never exchanged.
   bool switchYZ = false;
   TLParserColors colors;
-  std::vector<TSegment3D> segments;
+  std::vector<TSegment3D, TBlockAllocator<TSegment3D>> segments;
   // With boxes: the turtle's left vector at each segment, which the box's faces follow.
-  std::vector<TVec3f> segmentLefts;
-  std::vector<TVec3f> polygonVertices;
+  std::vector<TVec3f, TBlockAllocator<TVec3f>> segmentLefts;
+  std::vector<TVec3f, TBlockAllocator<TVec3f>> polygonVertices;
   std::vector<TPolygon3D> polygons;
   // Every point the turtle stood on, the start included; thickness plays no part.
   TBox3D pathBox;
