@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/RunRequest.h"
 #include "lparser/LParserSystem.h"
 #include "lparser/Turtle3D.h"
 #include "model/LSystemUtils.h"
@@ -58,9 +59,9 @@ bool TakesValue(std::string_view option) {
          std::end(kValueOptions);
 }
 
-struct Request {
-  std::optional<std::string> file, name, index, iterations, maxExpansion, seed, output;
-  bool stats = false;
+// The options of expand and render, and the seed.
+struct Request : RunRequest {
+  std::optional<std::string> seed;
 };
 
 // Parses the options the command takes for an lparser document; kOk or a usage error
@@ -155,17 +156,9 @@ int CompileRequested(const std::string& command, const Request& r, const Io& io,
 // Expands the compiled system for the request; kOk or kUsage when memory ran out (reported).
 int ExpandRequested(const std::string& command, const Request& r, const Io& io,
                     TLParserSystem& system, int& iterations) {
-  iterations = system.Recursion();
-  if (r.iterations) {
-    const auto n = ReadInteger(*r.iterations);
-    if (!n || *n < 0 || *n > 255) {
-      io.err << "ramiflor-cli " << command
-             << ": --iterations must be a whole number from 0 to 255, not \""
-             << io.Err(*r.iterations) << "\"\n";
-      return kUsage;
-    }
-    iterations = *n;
-  }
+  std::optional<std::int32_t> n;
+  if (const int status = ReadIterations(r, command.c_str(), io, n); status != kOk) return status;
+  iterations = n.value_or(system.Recursion());
   std::int32_t most = TLParserSystem::DefaultMaxExpansion;
   if (r.maxExpansion) {
     const auto m = ReadInteger(*r.maxExpansion);
