@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "cli/RunRequest.h"
-#include "lparser/LParserSystem.h"
-#include "lparser/Turtle3D.h"
 #include "model/LSystemUtils.h"
+#include "run/RunJob.h"
 
 namespace ramiflor::cli {
 
@@ -129,11 +128,12 @@ std::string Shortest(double v) {
 // The document of the request compiled; kOk, kFailed when it does not compile, kUsage when it
 // cannot be read (each reported). Warnings go to `notices`.
 int CompileRequested(const std::string& command, const Request& r, const Io& io,
-                     std::ostream& notices, TLParserSystem& system) {
+                     std::ostream& notices, TRunJob& job) {
   const auto bytes = ReadDocumentBytes(*r.file, io);
   if (!bytes) return kUsage;
-  const bool ok =
-      system.Compile(SplitLines(*bytes), std::filesystem::path(*r.file).stem().string());
+  const TRunStatus compiled =
+      job.CompileLParser(SplitLines(*bytes), std::filesystem::path(*r.file).stem().string());
+  const TLParserSystem& system = job.LParser();
   for (const auto& notice : system.Notices()) notices << io.Err(notice) << "\n";
   if (r.name && *r.name != system.Name()) {
     io.err << "ramiflor-cli " << command << ": no L-system named \"" << io.Err(*r.name) << "\" in "
@@ -146,19 +146,19 @@ int CompileRequested(const std::string& command, const Request& r, const Io& io,
            << io.Err(Quoted(*r.file)) << " holds 1 L-system, numbered 0\n";
     return kUsage;
   }
-  if (!ok) {
-    io.err << io.Err(system.Name() + ": " + system.ErrorMessage()) << "\n";
+  if (compiled != TRunStatus::Ok) {
+    io.err << io.Err(job.Reason()) << "\n";
     return kFailed;
   }
   return kOk;
 }
 
-// Expands the compiled system for the request; kOk or kUsage when memory ran out (reported).
-int ExpandRequested(const std::string& command, const Request& r, const Io& io,
-                    TLParserSystem& system, int& iterations) {
+// Expands the compiled document for the request; kOk or kUsage when memory ran out (reported).
+int ExpandRequested(const std::string& command, const Request& r, const Io& io, TRunJob& job,
+                    int& iterations) {
   std::optional<std::int32_t> n;
   if (const int status = ReadIterations(r, command.c_str(), io, n); status != kOk) return status;
-  iterations = n.value_or(system.Recursion());
+  iterations = n.value_or(job.LParser().Recursion());
   std::int32_t most = TLParserSystem::DefaultMaxExpansion;
   if (r.maxExpansion) {
     const auto m = ReadInteger(*r.maxExpansion);
@@ -170,20 +170,19 @@ int ExpandRequested(const std::string& command, const Request& r, const Io& io,
     }
     most = *m;
   }
-  system.Expand(iterations, most);
-  if (system.OutOfMemory()) {
-    io.err << "ramiflor-cli: not enough memory to expand " << io.Err(system.Name()) << " "
-           << iterations << " times\n";
+  if (job.ExpandLParser(iterations, most) != TRunStatus::Ok) {
+    io.err << "ramiflor-cli: " << io.Err(job.Reason()) << "\n";
     return kUsage;
   }
   return kOk;
 }
 
 int CheckLParser(const Request& r, const Io& io) {
-  TLParserSystem system;
-  const int status = CompileRequested("check", r, io, io.out, system);
+  TRunJob job;
+  const int status = CompileRequested("check", r, io, io.out, job);
   if (status == kUsage) return status;
   // The verdict of a document that does not compile goes to standard output, as for blocks.
+  const TLParserSystem& system = job.LParser();
   io.out << io.Out(status == kOk ? system.Name() + " compiles"
                                  : system.Name() + ": " + system.ErrorMessage())
          << "\n";
@@ -221,12 +220,13 @@ int RunLParser(const std::string& command, const std::vector<std::string>& args,
            << io.Err(*r.seed) << "\"\n";
     return kUsage;
   }
-  TLParserSystem system;
-  if (const int status = CompileRequested(command, r, io, io.err, system); status != kOk)
+  TRunJob job;
+  if (const int status = CompileRequested(command, r, io, io.err, job); status != kOk)
     return status;
   int iterations = 0;
-  if (const int status = ExpandRequested(command, r, io, system, iterations); status != kOk)
+  if (const int status = ExpandRequested(command, r, io, job, iterations); status != kOk)
     return status;
+  const TLParserSystem& system = job.LParser();
   const std::string_view s = system.ExpandedString();
 
   if (command == "expand") {
@@ -246,18 +246,15 @@ int RunLParser(const std::string& command, const std::vector<std::string>& args,
     return kOk;
   }
 
-  TTurtle3D turtle;
   TModel3D model;
-  switch (turtle.Build(s, system, *seed, model)) {
-    case TBuildStatus::Ok:
+  switch (job.Build3D(*seed, model)) {
+    case TRunStatus::Ok:
       break;
-    case TBuildStatus::TurtleError:
-      io.err << turtle.StatusText() << "\n";
+    case TRunStatus::TurtleError:
+      io.err << job.Reason() << "\n";
       return kFailed;
-    case TBuildStatus::OutOfMemory:
-    case TBuildStatus::Cancelled:
-      io.err << "ramiflor-cli render: not enough memory for the model of " << io.Err(system.Name())
-             << "\n";
+    default:
+      io.err << "ramiflor-cli render: " << io.Err(job.Reason()) << "\n";
       return kUsage;
   }
   const TBox3D& box = model.pathBox;

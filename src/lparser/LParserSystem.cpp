@@ -338,8 +338,9 @@ bool TLParserSystem::CompileKeywords(const StringList& lines, std::size_t first)
 // ---- Expansion ---------------------------------------------------------------------------------
 
 std::int32_t TLParserSystem::GetProgress() const {
-  if (FIterations == 0) return 100;
-  return static_cast<std::int32_t>(static_cast<double>(FCurrentIteration) / FIterations * 100.0);
+  const int iterations = FIterations;
+  if (iterations == 0) return 100;
+  return static_cast<std::int32_t>(static_cast<double>(FCurrentIteration) / iterations * 100.0);
 }
 
 void TLParserSystem::Expand(int iterations, std::int32_t maxExpansion) {
@@ -352,7 +353,7 @@ void TLParserSystem::Expand(int iterations, std::int32_t maxExpansion) {
   try {
     if (!FExpansion || FExpansion.use_count() > 1) FExpansion = std::make_shared<TCharBuffer>();
     FExpansion->Assign(FError == NoError ? std::string_view(FAxiom) : std::string_view());
-    for (int i = 1; i <= FIterations; ++i) {
+    for (int i = 1; i <= FIterations.load(); ++i) {
       FCurrentIteration = i;
       if (AbortAsked()) break;
       ExpandOnce(FExpansion->View(), FSpare, limit);

@@ -142,7 +142,7 @@ class TLParserSystem {
   TLParserErrorCode FError = TLParserErrorCode::NoError;
   std::int32_t FErrorLine = 0;
 
-  int FIterations = 0;
+  system::TRelaxed<int> FIterations = 0;
   system::TRelaxed<int> FCurrentIteration = 0;
   system::TRelaxed<bool> FAborted = false;
   const std::atomic<bool>* FCancelFlag = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -25,9 +26,12 @@ inline double Dot(TVec3 a, TVec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; 
 inline TVec3 Cross(TVec3 a, TVec3 b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline TVec3f ToFloat(TVec3 v) {
-  return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
+// A coordinate of the model: numbers beyond a float's range become its largest.
+inline float Narrow(double v) {
+  constexpr double kMost = std::numeric_limits<float>::max();
+  return static_cast<float>(std::clamp(v, -kMost, kMost));
 }
+inline TVec3f ToFloat(TVec3 v) { return {Narrow(v.x), Narrow(v.y), Narrow(v.z)}; }
 
 // a and b turned in their plane by the angle whose cosine and sine are given: a toward b.
 inline void Turn(TVec3& a, TVec3& b, double c, double s) {
@@ -76,8 +80,6 @@ struct TState {
 constexpr TVec3 kDown{0, 0, -1};
 // The world's up, for "$".
 constexpr TVec3 kUp{0, 0, 1};
-// Commands between two looks at the stop flag and two updates of the progress.
-constexpr std::size_t kSlice = 4096;
 
 }  // namespace
 
@@ -133,7 +135,7 @@ TBuildStatus TTurtle3D::Build(std::string_view commands, const TLParserSystem& s
       const TVec3 from = t.pos;
       move(factor);
       model.segments.push_back({ToFloat(from), ToFloat(t.pos),
-                                static_cast<float>(t.thickness / 100.0 * t.length),
+                                Narrow(t.thickness / 100.0 * t.length),
                                 static_cast<std::uint8_t>(t.color)});
       if (boxes) model.segmentLefts.push_back(ToFloat(t.l));
       record(t.pos);
@@ -142,17 +144,19 @@ TBuildStatus TTurtle3D::Build(std::string_view commands, const TLParserSystem& s
 
     const std::size_t n = commands.size();
     const char* const s = commands.data();
-    std::size_t sliceEnd = 0;
+    const auto stopAsked = [&] {
+      if (FCancelFlag && FCancelFlag->load(std::memory_order_relaxed)) FStopRequested = true;
+      return static_cast<bool>(FStopRequested);
+    };
+    if (stopAsked()) return TBuildStatus::Cancelled;
     for (std::size_t i = 0; i < n;) {
-      if (i >= sliceEnd) {
-        FDone = i;
-        if (FStopRequested || (FCancelFlag && FCancelFlag->load(std::memory_order_relaxed))) {
-          FStopRequested = true;
-          return TBuildStatus::Cancelled;
-        }
-        sliceEnd = i + kSlice;
-      }
+      // At a checkpoint the progress is published and the flags are read.
+      const bool reached = system::ChecksLeft() == 1;
       system::Checkpoint();
+      if (reached) {
+        FDone = i;
+        if (stopAsked()) return TBuildStatus::Cancelled;
+      }
       const char c = s[i++];
       // The argument, when one follows.
       double x = 0;
