@@ -446,10 +446,11 @@ void TLParserSystem::ExpandOnce(std::string_view s, TCharBuffer& r, std::size_t 
       FOverflowed = true;
       break;
     }
-    std::memcpy(out + length, text.data(), text.size());
-    length += text.size();
-    std::memcpy(out + length, argument.data(), argument.size());
-    length += argument.size();
+    for (const std::string_view part : {text, argument}) {
+      if (part.empty()) continue;  // an empty view may hold no address at all
+      std::memcpy(out + length, part.data(), part.size());
+      length += part.size();
+    }
     i = next;
   }
   r.SetSize(length);
