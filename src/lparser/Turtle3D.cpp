@@ -29,7 +29,8 @@ inline TVec3 Cross(TVec3 a, TVec3 b) {
 // A coordinate of the model: numbers beyond a float's range become its largest.
 inline float Narrow(double v) {
   constexpr double kMost = std::numeric_limits<float>::max();
-  return static_cast<float>(std::clamp(v, -kMost, kMost));
+  const double below = v > kMost ? kMost : v;  // NaN stays NaN
+  return static_cast<float>(below < -kMost ? -kMost : below);
 }
 inline TVec3f ToFloat(TVec3 v) { return {Narrow(v.x), Narrow(v.y), Narrow(v.z)}; }
 
@@ -109,7 +110,9 @@ TBuildStatus TTurtle3D::Build(std::string_view commands, const TLParserSystem& s
   std::vector<TState> stack;
   std::vector<std::vector<TVec3f>> polygons;  // the polygons under way, innermost last
   TRandom random(seed);
-  TBox3D box;
+  // The path's box, kept in locals: the loop keeps them in registers.
+  double minX = 0, maxX = 0, minY = 0, maxY = 0, minZ = 0, maxZ = 0;
+  const auto box = [&] { return TBox3D{minX, maxX, minY, maxY, minZ, maxZ}; };
 
   try {
     // Room for every segment at once: long strings would otherwise be copied as they grow.
@@ -118,27 +121,6 @@ TBuildStatus TTurtle3D::Build(std::string_view commands, const TLParserSystem& s
 
     const auto record = [&](TVec3 p) {
       if (!polygons.empty()) polygons.back().push_back(ToFloat(p));
-    };
-    const auto takeIn = [&](TVec3 p) {
-      box.minX = std::min(box.minX, p.x);
-      box.maxX = std::max(box.maxX, p.x);
-      box.minY = std::min(box.minY, p.y);
-      box.maxY = std::max(box.maxY, p.y);
-      box.minZ = std::min(box.minZ, p.z);
-      box.maxZ = std::max(box.maxZ, p.z);
-    };
-    const auto move = [&](double factor) {
-      t.pos = t.pos + t.h * (t.length * factor);
-      takeIn(t.pos);
-    };
-    const auto draw = [&](double factor) {
-      const TVec3 from = t.pos;
-      move(factor);
-      model.segments.push_back({ToFloat(from), ToFloat(t.pos),
-                                Narrow(t.thickness / 100.0 * t.length),
-                                static_cast<std::uint8_t>(t.color)});
-      if (boxes) model.segmentLefts.push_back(ToFloat(t.l));
-      record(t.pos);
     };
     const auto setThickness = [&](double v) { t.thickness = std::max(v, minThickness); };
 
@@ -237,22 +219,29 @@ TBuildStatus TTurtle3D::Build(std::string_view commands, const TLParserSystem& s
           break;
         }
         case 'F':
-          draw(given ? x : 1);
-          break;
         case 'Z':
-          draw(given ? x : 0.5);
-          break;
         case 'f':
-          move(given ? x : 1);
-          record(t.pos);
-          break;
         case 'z':
-          move(given ? x : 0.5);
-          record(t.pos);
+        case 'g': {
+          // A step of one length, half of one (Z, z) or x lengths; F and Z draw it.
+          const double factor = given ? x : c == 'Z' || c == 'z' ? 0.5 : 1.0;
+          const TVec3 from = t.pos;
+          t.pos = t.pos + t.h * (t.length * factor);
+          minX = std::min(minX, t.pos.x);
+          maxX = std::max(maxX, t.pos.x);
+          minY = std::min(minY, t.pos.y);
+          maxY = std::max(maxY, t.pos.y);
+          minZ = std::min(minZ, t.pos.z);
+          maxZ = std::max(maxZ, t.pos.z);
+          if (c == 'F' || c == 'Z') {
+            model.segments.push_back({ToFloat(from), ToFloat(t.pos),
+                                      Narrow(t.thickness * t.length * 0.01),
+                                      static_cast<std::uint8_t>(t.color)});
+            if (boxes) model.segmentLefts.push_back(ToFloat(t.l));
+          }
+          if (c != 'g') record(t.pos);
           break;
-        case 'g':
-          move(given ? x : 1);
-          break;
+        }
         case '.':
           record(t.pos);
           break;
@@ -262,7 +251,7 @@ TBuildStatus TTurtle3D::Build(std::string_view commands, const TLParserSystem& s
         case ']':
           if (stack.empty()) {
             FStatusText = pass::kStackErrorText;
-            model.pathBox = box;
+            model.pathBox = box();
             return TBuildStatus::TurtleError;
           }
           t = stack.back();
@@ -321,7 +310,7 @@ TBuildStatus TTurtle3D::Build(std::string_view commands, const TLParserSystem& s
     return TBuildStatus::OutOfMemory;
   }
   FDone = commands.size();
-  model.pathBox = box;
+  model.pathBox = box();
   return TBuildStatus::Ok;
 }
 
