@@ -10,6 +10,7 @@
 
 #include "engine/LSystem.h"
 #include "lparser/LParserSystem.h"
+#include "lparser/Mesh3D.h"
 #include "lparser/Turtle3D.h"
 #include "model/LSystemUtils.h"
 #include "pictures/PictureSurface.h"
@@ -94,6 +95,15 @@ void CheckModel(const TModel3D& m) {
                                     : !m.segmentLefts.empty())
     std::abort();
   if (!(m.pathBox.minX <= 0 && m.pathBox.maxX >= 0)) std::abort();  // the start is in it
+  // Its mesh is as large as its counts, and every triangle's corners are among its positions.
+  if (m.segments.size() > 10000) return;
+  const TMesh3D mesh = MeshOf(m);
+  if (mesh.positions.size() != m.Vertices() || mesh.triangles.size() != m.Triangles() ||
+      mesh.colors.size() != mesh.triangles.size())
+    std::abort();
+  for (const auto& t : mesh.triangles)
+    for (const auto i : t)
+      if (i >= mesh.positions.size()) std::abort();
 }
 
 // The text as an lparser document: compiled, expanded within a small limit (never cutting a

@@ -1,5 +1,6 @@
 // The lparser documents of others (tests/data/lparser, and the whole corpus beside the project
-// where it is at hand): every one compiles, expands and builds a model.
+// where it is at hand): every one compiles, expands and builds a model, and its mesh is as large
+// as its counts say.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "lparser/LParserSystem.h"
+#include "lparser/Mesh3D.h"
 #include "lparser/Turtle3D.h"
 
 namespace ramiflor {
@@ -43,6 +45,9 @@ std::map<std::string, Built> BuildAll(int& folders) {
                 TBuildStatus::Ok)
           << entry.path() << ": " << turtle.StatusText();
       EXPECT_GT(b.model.segments.size() + b.model.polygons.size(), 0u) << entry.path();
+      const TMesh3D mesh = MeshOf(b.model);
+      EXPECT_EQ(mesh.positions.size(), b.model.Vertices()) << entry.path();
+      EXPECT_EQ(mesh.triangles.size(), b.model.Triangles()) << entry.path();
     }
   }
   return built;
