@@ -68,6 +68,11 @@ std::string_view PrepareLine(std::string_view line) {
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
+// The line an error at the end of the document names: its last (the first of an empty one).
+std::int32_t LastLine(const StringList& lines) {
+  return std::max<std::int32_t>(1, static_cast<std::int32_t>(lines.size()));
+}
+
 std::optional<int> ReadRecursion(std::string_view text) {
   const auto n = ReadInteger(text);
   if (!n || *n < 0 || *n > 255) return std::nullopt;
@@ -166,7 +171,7 @@ bool TLParserSystem::Compile(const StringList& lines, std::string name) {
   FSuccessors.clear();
   FNotices.clear();
   FError = NoError;
-  FErrorLine = static_cast<std::int32_t>(lines.size());
+  FErrorLine = LastLine(lines);
 
   std::size_t first = 0;
   while (first < lines.size() && PrepareLine(lines[first]).empty()) ++first;
@@ -227,8 +232,7 @@ bool TLParserSystem::CompileNumeric(const StringList& lines, std::size_t first) 
       }
     }
   }
-  const std::int32_t last = static_cast<std::int32_t>(lines.size());
-  FErrorLine = last;
+  FErrorLine = LastLine(lines);
   switch (next) {
     case kRecursion:
       FError = MissingRecursion;
@@ -323,7 +327,7 @@ bool TLParserSystem::CompileKeywords(const StringList& lines, std::size_t first)
       return Fail(SyntaxError, index);
     }
   }
-  FErrorLine = static_cast<std::int32_t>(lines.size());
+  FErrorLine = LastLine(lines);
   if (!recursionSeen)
     FError = MissingRecursion;
   else if (!angleSeen)

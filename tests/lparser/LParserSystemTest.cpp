@@ -88,7 +88,8 @@ struct ErrorCase {
 
 TEST(LParserCompile, FirstErrorWithItsLine) {
   const ErrorCase cases[] = {
-      {"empty document", "# nothing\n", "Error in line number 1 : Missing \"recursion\""},
+      {"empty document", "", "Error in line number 1 : Missing \"recursion\""},
+      {"only a comment", "\n# nothing\n", "Error in line number 2 : Missing \"recursion\""},
       {"recursion too deep", "300\n20\n40\nF\n",
        "Error in line number 1 : Recursion depth not a whole number from 0 to 255"},
       {"recursion not whole", "2.5\n20\n40\nF\n",
