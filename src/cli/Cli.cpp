@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/Common.h"
+#include "cli/LParser.h"
 
 #ifndef RAMIFLOR_VERSION
 #define RAMIFLOR_VERSION "0.0.0"
@@ -18,6 +19,7 @@ namespace ramiflor::cli {
 namespace {
 
 int RunCommand(const std::string& command, const std::vector<std::string>& args, const Io& io) {
+  if (IsLParserRequest(command, args)) return RunLParser(command, args, io);
   if (command == "check") return Check(args, io);
   if (command == "expand") return Expand(args, io);
   if (command == "render") return Render(args, io);

@@ -15,7 +15,8 @@ extern const char* const kToolHelp =
     "  render FILE    draw one L-system with the turtle into a picture file, or every\n"
     "                 L-system of the document into a folder (--all)\n"
     "\n"
-    "FILE \"-\" reads standard input.\n"
+    "FILE \"-\" reads standard input. For lparser documents (.ls), built in 3D, see\n"
+    "'ramiflor-cli render FILE.ls --help'.\n"
     "Run 'ramiflor-cli COMMAND --help' for the options of a command.\n"
     "  --help         show this help\n"
     "  --version      show the version\n";

@@ -1,5 +1,7 @@
 #include "run/RunJob.h"
 
+#include <utility>
+
 #include "pictures/PictureSurface.h"
 
 namespace ramiflor {
@@ -92,6 +94,51 @@ TRunStatus TRunJob::Draw(TCanvas& canvas, const TDrawView& view, const TDrawStyl
   return finish(TRunStatus::Ok);
 }
 
+TRunStatus TRunJob::CompileLParser(const StringList& lines, std::string name) {
+  FReason.clear();
+  FLParser.SetCancelFlag(&FCancelled);
+  if (FLParser.Compile(lines, std::move(name))) return TRunStatus::Ok;
+  FReason = FLParser.Name() + ": " + FLParser.ErrorMessage();
+  return TRunStatus::CompileError;
+}
+
+TRunStatus TRunJob::ExpandLParser(int iterations, std::int32_t maxExpansion) {
+  FReason.clear();
+  if (FCancelled.load()) return TRunStatus::Cancelled;
+  FLParserExpanding.store(true);
+  FLParser.Expand(iterations, maxExpansion);
+  FLParserExpanding.store(false);
+  if (FLParser.OutOfMemory()) {
+    FReason = "not enough memory to expand " + FLParser.Name() + " " + std::to_string(iterations) +
+              " times";
+    return TRunStatus::OutOfMemory;
+  }
+  if (FLParser.Aborted() || FCancelled.load()) return TRunStatus::Cancelled;
+  return TRunStatus::Ok;
+}
+
+TRunStatus TRunJob::Build3D(std::uint64_t seed, TModel3D& model) {
+  FReason.clear();
+  TTurtle3D turtle;
+  turtle.SetCancelFlag(&FCancelled);
+  FTurtle3D.store(&turtle);
+  const TBuildStatus built = turtle.Build(FLParser.ExpandedString(), FLParser, seed, model);
+  FTurtle3D.store(nullptr);
+  switch (built) {
+    case TBuildStatus::Ok:
+      return TRunStatus::Ok;
+    case TBuildStatus::Cancelled:
+      return TRunStatus::Cancelled;
+    case TBuildStatus::TurtleError:
+      FReason = turtle.StatusText();
+      return TRunStatus::TurtleError;
+    case TBuildStatus::OutOfMemory:
+      break;
+  }
+  FReason = "not enough memory for the model of " + FLParser.Name();
+  return TRunStatus::OutOfMemory;
+}
+
 void TRunJob::Cancel() {
   FCancelled.store(true);
   FEngine.Abort();
@@ -100,6 +147,8 @@ void TRunJob::Cancel() {
 
 std::int32_t TRunJob::Progress() const {
   if (const TTurtle* turtle = FTurtle.load()) return turtle->GetProgress();
+  if (const TTurtle3D* turtle = FTurtle3D.load()) return turtle->GetProgress();
+  if (FLParserExpanding.load()) return FLParser.GetProgress();
   return FEngine.GetProgress();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // One run of an L-system to a picture, without windows: compile, expand, measure, and draw
 // into a picture surface or an SVG canvas, in the L-system's dialect and in the colours of a
-// palette. ramiflor-cli, the turtle window's SVG and the assistant's previews draw through
-// it, so that a dialect, a colour or a kind of picture is added in one place.
+// palette; or, for an lparser document, compile, expand and build its 3D model. ramiflor-cli, the
+// turtle window's SVG and the assistant's previews draw through it, so that a dialect, a colour or
+// a kind of picture is added in one place.
 //
 // Cancel() may come while a step runs (from a handler of the messages the step lets through):
 // the step ends at its next check and reports Cancelled. Progress() is the percentage of the
@@ -16,6 +17,9 @@
 #include <utility>
 
 #include "engine/LSystem.h"
+#include "lparser/LParserSystem.h"
+#include "lparser/Model3D.h"
+#include "lparser/Turtle3D.h"
 #include "pictures/Palette.h"
 #include "turtle/Turtle.h"
 
@@ -74,6 +78,19 @@ class TRunJob {
 
   const TLSystem& Engine() const { return FEngine; }
   TLSystem& Engine() { return FEngine; }
+
+  // ---- lparser documents: one L-system in 3D --------------------------------------------
+  // Compiles a whole .ls document, named `name` (its file's); Ok or CompileError. Its warnings
+  // are in LParser().Notices().
+  TRunStatus CompileLParser(const StringList& lines, std::string name);
+  // Expands the compiled document; Ok, OutOfMemory or Cancelled. A string cut at the limit is
+  // Ok, with LParser().Overflowed().
+  TRunStatus ExpandLParser(int iterations,
+                           std::int32_t maxExpansion = TLParserSystem::DefaultMaxExpansion);
+  // Builds the model of the expanded string, the random turns of "~" from the seed; Ok,
+  // TurtleError, OutOfMemory or Cancelled.
+  TRunStatus Build3D(std::uint64_t seed, TModel3D& model);
+  const TLParserSystem& LParser() const { return FLParser; }
   // Why the last step did not end Ok.
   const std::string& Reason() const { return FReason; }
 
@@ -82,9 +99,12 @@ class TRunJob {
 
  private:
   TLSystem FEngine;
+  TLParserSystem FLParser;
   std::string FReason;
   std::atomic<bool> FCancelled{false};
-  std::atomic<TTurtle*> FTurtle{nullptr};  // the turtle of the drawing under way
+  std::atomic<TTurtle*> FTurtle{nullptr};      // the turtle of the drawing under way
+  std::atomic<TTurtle3D*> FTurtle3D{nullptr};  // the 3D turtle of the build under way
+  std::atomic<bool> FLParserExpanding{false};
 };
 
 // Draws the view of a measured turtle onto another canvas of the same size as its own: the

@@ -59,17 +59,47 @@ void TCharBuffer::swap(TCharBuffer& other) noexcept {
   std::swap(FMapped, other.FMapped);
 }
 
-void TCharBuffer::Release() noexcept {
-  if (FData) {
+namespace {
+// Whether a block of that many bytes comes straight from the system.
+bool BlockIsMapped(std::size_t bytes) {
 #if defined(__linux__)
-    if (FMapped)
-      Unmap(FData, FCapacity);
-    else
-      std::free(FData);
+  return bytes >= TCharBuffer::kMapThreshold;
 #else
-    std::free(FData);
+  (void)bytes;
+  return false;
 #endif
+}
+}  // namespace
+
+std::size_t BlockCapacity(std::size_t bytes) {
+  if (bytes == 0) return 1;
+  if (!BlockIsMapped(bytes)) return bytes;
+  const std::size_t rounded = RoundUp(bytes, kHugePage);
+  return rounded < bytes ? 0 : rounded;
+}
+
+void* AllocateBlock(std::size_t bytes) {
+  const std::size_t capacity = BlockCapacity(bytes);
+  if (capacity < bytes) return nullptr;  // beyond the address space
+#if defined(__linux__)
+  if (BlockIsMapped(bytes)) return MapAligned(capacity);
+#endif
+  return std::malloc(capacity);
+}
+
+void FreeBlock(void* block, std::size_t bytes) noexcept {
+  if (!block) return;
+#if defined(__linux__)
+  if (BlockIsMapped(bytes)) {
+    Unmap(static_cast<char*>(block), BlockCapacity(bytes));
+    return;
   }
+#endif
+  std::free(block);
+}
+
+void TCharBuffer::Release() noexcept {
+  FreeBlock(FData, FCapacity);
   FData = nullptr;
   FSize = FCapacity = 0;
   FMapped = false;
@@ -81,23 +111,11 @@ void TCharBuffer::Reserve(std::size_t n) {
   // The old contents are not wanted: the memory goes back before the new one is taken,
   // so that the two never count together.
   Release();
-  if (n == 0) n = 1;
-#if defined(__linux__)
-  if (n >= kMapThreshold) {
-    const std::size_t bytes = RoundUp(n, kHugePage);
-    if (bytes < n) throw std::bad_alloc();
-    char* p = MapAligned(bytes);
-    if (!p) throw std::bad_alloc();
-    FData = p;
-    FCapacity = bytes;
-    FMapped = true;
-    return;
-  }
-#endif
-  char* p = static_cast<char*>(std::malloc(n));
+  void* p = AllocateBlock(n);
   if (!p) throw std::bad_alloc();
-  FData = p;
-  FCapacity = n;
+  FData = static_cast<char*>(p);
+  FCapacity = BlockCapacity(n);
+  FMapped = BlockIsMapped(n);
 }
 
 void TCharBuffer::Assign(std::string_view s, std::size_t room) {

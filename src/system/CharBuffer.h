@@ -55,4 +55,12 @@ class TCharBuffer {
 
 inline void swap(TCharBuffer& a, TCharBuffer& b) noexcept { a.swap(b); }
 
+// The memory of long buffers, for other long arrays: from TCharBuffer::kMapThreshold bytes on
+// mapped on huge-page boundaries (with huge pages where the system has them), else from the
+// heap. Nothing is touched. AllocateBlock gives null when the memory cannot be had; the block
+// holds BlockCapacity(bytes) bytes and goes back by FreeBlock with the same `bytes`.
+void* AllocateBlock(std::size_t bytes);
+std::size_t BlockCapacity(std::size_t bytes);
+void FreeBlock(void* block, std::size_t bytes) noexcept;
+
 }  // namespace ramiflor

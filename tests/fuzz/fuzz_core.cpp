@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the document scanner, the directive reader, the compiler and a
-// bounded expansion, and checks what must always hold.
+// bounded expansion, the same as an lparser document with its 3D turtle, and checks what must
+// always hold.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,9 @@
 #include <vector>
 
 #include "engine/LSystem.h"
+#include "lparser/LParserSystem.h"
+#include "lparser/Mesh3D.h"
+#include "lparser/Turtle3D.h"
 #include "model/LSystemUtils.h"
 #include "pictures/PictureSurface.h"
 #include "turtle/Turtle.h"
@@ -77,6 +81,53 @@ void RunTurtle(const std::string& commands, int directions, int width, int heigh
   turtle.Draw();
   if (!turtle.PassDone() || canvas.lines > static_cast<long long>(commands.size())) std::abort();
 }
+
+// A model as the 3D turtle must leave it: polygons of three vertices or more, one after the
+// other in the vertex list, and a left vector for each box.
+void CheckModel(const TModel3D& m) {
+  std::size_t next = 0;
+  for (const auto& p : m.polygons) {
+    if (p.count < 3 || p.first != next) std::abort();
+    next += p.count;
+  }
+  if (next != m.polygonVertices.size()) std::abort();
+  if (m.shape == TSegmentShape::Box ? m.segmentLefts.size() != m.segments.size()
+                                    : !m.segmentLefts.empty())
+    std::abort();
+  if (!(m.pathBox.minX <= 0 && m.pathBox.maxX >= 0)) std::abort();  // the start is in it
+  // Its mesh is as large as its counts, and every triangle's corners are among its positions.
+  if (m.segments.size() > 10000) return;
+  const TMesh3D mesh = MeshOf(m);
+  if (mesh.positions.size() != m.Vertices() || mesh.triangles.size() != m.Triangles() ||
+      mesh.colors.size() != mesh.triangles.size())
+    std::abort();
+  for (const auto& t : mesh.triangles)
+    for (const auto i : t)
+      if (i >= mesh.positions.size()) std::abort();
+}
+
+// The text as an lparser document: compiled, expanded within a small limit (never cutting a
+// command from its argument) and built; and as a command string of its own.
+void RunLParser(const std::string& text, int iterations, std::uint64_t seed) {
+  TLParserSystem system;
+  TTurtle3D turtle;
+  TModel3D model;
+  if (system.Compile(SplitLines(text), "fuzz")) {
+    if (system.Predecessors().size() != system.Successors().size()) std::abort();
+    system.Expand(iterations, 20000);
+    const std::string_view s = system.ExpandedString();
+    if (s.size() > 20000) std::abort();
+    if (s.rfind('(') != std::string_view::npos &&
+        s.find(')', s.rfind('(')) == std::string_view::npos)
+      std::abort();
+    if (turtle.Build(s, system, seed, model) == TBuildStatus::Ok) CheckModel(model);
+  } else {
+    const auto code = static_cast<std::int32_t>(system.Error());
+    if (code < 1 || code > static_cast<std::int32_t>(TLParserErrorCode::SyntaxError)) std::abort();
+  }
+  if (turtle.Build(text.substr(0, 4096), system, seed, model) == TBuildStatus::Ok)
+    CheckModel(model);
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -127,5 +178,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // The raw text as a command string, too: every byte value, unmatched brackets, folds.
   RunTurtle(text.substr(0, 4096), 1 + data[0] % 50, 64, 48);
+  RunLParser(text, data[0] % 6, data[0]);
   return 0;
 }

@@ -108,5 +108,40 @@ TEST(RunJob, ACancelEndsTheStepUnderWay) {
   EXPECT_EQ(job.Expand(2), TRunStatus::Cancelled);
 }
 
+// An lparser document through the same job: F up the Z axis, "+" turns toward -X.
+TEST(RunJob, LParserDocumentsCompileExpandAndBuildTheirModel) {
+  TRunJob job;
+  ASSERT_EQ(job.CompileLParser({"1", "90", "10", "F", "F=F+F", "@"}, "up"), TRunStatus::Ok);
+  ASSERT_EQ(job.ExpandLParser(job.LParser().Recursion()), TRunStatus::Ok);
+  EXPECT_EQ(job.LParser().ExpandedString(), "F+F");
+  TModel3D model;
+  ASSERT_EQ(job.Build3D(1, model), TRunStatus::Ok) << job.Reason();
+  EXPECT_EQ(model.segments.size(), 2u);
+  EXPECT_EQ(model.pathBox.minX, -1);
+  EXPECT_EQ(model.pathBox.maxZ, 1);
+
+  EXPECT_EQ(job.CompileLParser({"1", "ninety"}, "bad"), TRunStatus::CompileError);
+  EXPECT_EQ(job.Reason(), "bad: Error in line number 2 : Angle not a numeric value");
+  ASSERT_EQ(job.CompileLParser({"0", "90", "10", "F]F"}, "stack"), TRunStatus::Ok);
+  ASSERT_EQ(job.ExpandLParser(0), TRunStatus::Ok);
+  EXPECT_EQ(job.Build3D(1, model), TRunStatus::TurtleError);
+  EXPECT_EQ(job.Reason(), "Turtle stack error");
+}
+
+TEST(RunJob, ACancelEndsTheBuildOfAModel) {
+  TRunJob job;
+  ASSERT_EQ(job.CompileLParser({"9", "90", "10", "F", "F=F+F-F"}, "long"), TRunStatus::Ok);
+  ASSERT_EQ(job.ExpandLParser(9), TRunStatus::Ok);
+  {
+    test::ScopedCheckpoints checkpoints([&](int count) {
+      if (count == 1000) job.Cancel();
+    });
+    TModel3D model;
+    EXPECT_EQ(job.Build3D(1, model), TRunStatus::Cancelled);
+    EXPECT_LT(model.segments.size(), 1000u);  // of about 20,000
+  }
+  EXPECT_EQ(job.ExpandLParser(2), TRunStatus::Cancelled);
+}
+
 }  // namespace
 }  // namespace ramiflor

@@ -1,0 +1,274 @@
+// ramiflor-cli on lparser documents: check, expand, and render --stats through the 3D turtle.
+#include "cli/LParser.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/RunRequest.h"
+#include "model/LSystemUtils.h"
+#include "run/RunJob.h"
+
+namespace ramiflor::cli {
+
+namespace {
+
+const char* const kLParserHelp =
+    "Usage: ramiflor-cli check FILE.ls\n"
+    "       ramiflor-cli expand FILE.ls [--iterations N] [--max-expansion M] [--stats]\n"
+    "       ramiflor-cli render FILE.ls --stats [--iterations N] [--seed N]\n"
+    "\n"
+    "An lparser document holds one L-system, named after its file without the\n"
+    "extension (--lsystem NAME or --index 0 may name it). It is read in either of\n"
+    "lparser's forms: three numbers (recursion depth, angle, thickness), the axiom,\n"
+    "rules \"X=...\" and \"@\"; or the keywords recursion, angle, thickness,\n"
+    "min_thickness, shape, switch_yz, color, axiom and \"rule X = ...\". Other\n"
+    "keywords are left out with a warning. A command's \"(x)\" stays with it.\n"
+    "\n"
+    "  check                print \"NAME compiles\" or \"NAME: Error in line number N :\n"
+    "                       MESSAGE\", after the warnings\n"
+    "  --iterations N       iterations, 0 to 255; default: the recursion depth\n"
+    "  --max-expansion M    the most characters the string may hold (default 10000000)\n"
+    "  --stats              expand: print name, angle, iterations, length, overflowed\n"
+    "                       and the number of F commands instead of the string;\n"
+    "                       render: build the 3D model and print its segments,\n"
+    "                       polygons, vertices and triangles (a cylinder: 16 vertices,\n"
+    "                       28 triangles; a box: 8 and 12; a polygon of n vertices:\n"
+    "                       n and n - 2) and the box of the turtle's path, MinX, MaxX,\n"
+    "                       MinY, MaxY, MinZ, MaxZ, in lengths of its first step\n"
+    "  --seed N             the seed of the random turns of \"~\" (default 1): the\n"
+    "                       same seed gives the same model\n"
+    "\n"
+    "Exit status: 0 on success, 1 when the L-system does not compile or the turtle\n"
+    "fails, 2 for a usage, file or memory error.\n";
+
+// The options that take a value, of every command: the FILE is the first argument that is
+// neither an option nor such a value.
+constexpr std::string_view kValueOptions[] = {
+    "--lsystem", "--index", "--iterations", "--max-expansion", "--size",   "-o",     "--output",
+    "--format",  "--zoom",  "--center",     "--dialect",       "--colors", "--seed", "--jobs"};
+
+bool TakesValue(std::string_view option) {
+  return std::find(std::begin(kValueOptions), std::end(kValueOptions), option) !=
+         std::end(kValueOptions);
+}
+
+// The options of expand and render, and the seed.
+struct Request : RunRequest {
+  std::optional<std::string> seed;
+};
+
+// Parses the options the command takes for an lparser document; kOk or a usage error
+// (reported).
+int ParseRequest(const std::string& command, const std::vector<std::string>& args, Request& r,
+                 const Io& io) {
+  const auto usage = [&](const std::string& why) {
+    io.err << "ramiflor-cli " << command << ": " << io.Err(why) << "\n" << kLParserHelp;
+    return kUsage;
+  };
+  const bool check = command == "check", render = command == "render";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    std::optional<std::string>* slot = nullptr;
+    if (a == "--stats" && !check) {
+      r.stats = true;
+      continue;
+    }
+    if (a == "--lsystem" && !check)
+      slot = &r.name;
+    else if (a == "--index" && !check)
+      slot = &r.index;
+    else if (a == "--iterations" && !check)
+      slot = &r.iterations;
+    else if (a == "--max-expansion" && command == "expand")
+      slot = &r.maxExpansion;
+    else if (a == "--seed" && render)
+      slot = &r.seed;
+    else if ((a == "-o" || a == "--output") && render)
+      slot = &r.output;
+    else if (a.size() > 1 && a[0] == '-')
+      return usage("unknown option " + a + " for an lparser document");
+    else if (!r.file) {
+      r.file = a;
+      continue;
+    } else {
+      return usage("more than one FILE given");
+    }
+    if (i + 1 >= args.size()) return usage(a + " needs a value");
+    *slot = args[++i];
+  }
+  if (!r.file) return usage("expected a FILE");
+  if (r.name && r.index) return usage("give at most one of --lsystem NAME and --index K");
+  if (render && r.output)
+    return usage("3D pictures and model files are not written yet; use --stats");
+  if (render && !r.stats) return usage("expected --stats");
+  return kOk;
+}
+
+// A whole decimal number from 0 to 2^64 - 1, nothing else.
+std::optional<std::uint64_t> ReadSeed(const std::string& text) {
+  std::uint64_t v = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+// The shortest text that reads back as the same number ("0.9", "-2", "1.2e-07").
+std::string Shortest(double v) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v + 0.0);  // no "-0"
+  return std::string(buffer, result.ptr);
+}
+
+// The document of the request compiled; kOk, kFailed when it does not compile, kUsage when it
+// cannot be read (each reported). Warnings go to `notices`.
+int CompileRequested(const std::string& command, const Request& r, const Io& io,
+                     std::ostream& notices, TRunJob& job) {
+  const auto bytes = ReadDocumentBytes(*r.file, io);
+  if (!bytes) return kUsage;
+  const TRunStatus compiled =
+      job.CompileLParser(SplitLines(*bytes), std::filesystem::path(*r.file).stem().string());
+  const TLParserSystem& system = job.LParser();
+  for (const auto& notice : system.Notices()) notices << io.Err(notice) << "\n";
+  if (r.name && *r.name != system.Name()) {
+    io.err << "ramiflor-cli " << command << ": no L-system named \"" << io.Err(*r.name) << "\" in "
+           << io.Err(Quoted(*r.file)) << " (it holds 1 L-system, \"" << io.Err(system.Name())
+           << "\")\n";
+    return kUsage;
+  }
+  if (r.index && *r.index != "0") {
+    io.err << "ramiflor-cli " << command << ": --index " << io.Err(*r.index) << " is out of range; "
+           << io.Err(Quoted(*r.file)) << " holds 1 L-system, numbered 0\n";
+    return kUsage;
+  }
+  if (compiled != TRunStatus::Ok) {
+    io.err << io.Err(job.Reason()) << "\n";
+    return kFailed;
+  }
+  return kOk;
+}
+
+// Expands the compiled document for the request; kOk or kUsage when memory ran out (reported).
+int ExpandRequested(const std::string& command, const Request& r, const Io& io, TRunJob& job,
+                    int& iterations) {
+  std::optional<std::int32_t> n;
+  if (const int status = ReadIterations(r, command.c_str(), io, n); status != kOk) return status;
+  iterations = n.value_or(job.LParser().Recursion());
+  std::int32_t most = TLParserSystem::DefaultMaxExpansion;
+  if (r.maxExpansion) {
+    const auto m = ReadInteger(*r.maxExpansion);
+    if (!m || *m < 0) {
+      io.err << "ramiflor-cli " << command
+             << ": --max-expansion must be a whole number from 0 to 2147483647, not \""
+             << io.Err(*r.maxExpansion) << "\"\n";
+      return kUsage;
+    }
+    most = *m;
+  }
+  if (job.ExpandLParser(iterations, most) != TRunStatus::Ok) {
+    io.err << "ramiflor-cli: " << io.Err(job.Reason()) << "\n";
+    return kUsage;
+  }
+  return kOk;
+}
+
+int CheckLParser(const Request& r, const Io& io) {
+  TRunJob job;
+  const int status = CompileRequested("check", r, io, io.out, job);
+  if (status == kUsage) return status;
+  // The verdict of a document that does not compile goes to standard output, as for blocks.
+  const TLParserSystem& system = job.LParser();
+  io.out << io.Out(status == kOk ? system.Name() + " compiles"
+                                 : system.Name() + ": " + system.ErrorMessage())
+         << "\n";
+  return status;
+}
+
+}  // namespace
+
+bool IsLParserRequest(const std::string& command, const std::vector<std::string>& args) {
+  if (command != "check" && command != "expand" && command != "render") return false;
+  std::optional<std::string> file;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--dialect") return false;
+    if (TakesValue(args[i]))
+      ++i;
+    else if (!file && (args[i].size() <= 1 || args[i][0] != '-'))
+      file = args[i];
+  }
+  return file && *file != "-" && ExtensionToKind(ExtractFileExt(*file)) == dkLParser;
+}
+
+int RunLParser(const std::string& command, const std::vector<std::string>& args, const Io& io) {
+  if (std::any_of(args.begin(), args.end(), IsHelp)) {
+    io.out << kLParserHelp;
+    return kOk;
+  }
+  Request r;
+  if (const int status = ParseRequest(command, args, r, io); status != kOk) return status;
+  if (command == "check") return CheckLParser(r, io);
+
+  std::optional<std::uint64_t> seed = TTurtle3D::kDefaultSeed;
+  if (r.seed && !(seed = ReadSeed(*r.seed))) {
+    io.err << "ramiflor-cli render: --seed must be a whole number from 0 to "
+              "18446744073709551615, not \""
+           << io.Err(*r.seed) << "\"\n";
+    return kUsage;
+  }
+  TRunJob job;
+  if (const int status = CompileRequested(command, r, io, io.err, job); status != kOk)
+    return status;
+  int iterations = 0;
+  if (const int status = ExpandRequested(command, r, io, job, iterations); status != kOk)
+    return status;
+  const TLParserSystem& system = job.LParser();
+  const std::string_view s = system.ExpandedString();
+
+  if (command == "expand") {
+    if (r.stats) {
+      io.out << "name: " << io.Out(system.Name()) << "\n"
+             << "angle: " << Shortest(system.Angle()) << "\n"
+             << "iterations: " << iterations << "\n"
+             << "length: " << s.size() << "\n"
+             << "overflowed: " << (system.Overflowed() ? "yes" : "no") << "\n"
+             << "F: " << CountOf(s, 'F') << "\n";
+    } else if (io.outIsTerminal) {
+      io.out << io.Out(s) << '\n';
+    } else {
+      io.out.write(s.data(), static_cast<std::streamsize>(s.size()));
+      io.out << '\n';
+    }
+    return kOk;
+  }
+
+  TModel3D model;
+  switch (job.Build3D(*seed, model)) {
+    case TRunStatus::Ok:
+      break;
+    case TRunStatus::TurtleError:
+      io.err << job.Reason() << "\n";
+      return kFailed;
+    default:
+      io.err << "ramiflor-cli render: " << io.Err(job.Reason()) << "\n";
+      return kUsage;
+  }
+  const TBox3D& box = model.pathBox;
+  io.out << "segments: " << model.segments.size() << "\n"
+         << "polygons: " << model.polygons.size() << "\n"
+         << "vertices: " << model.Vertices() << "\n"
+         << "triangles: " << model.Triangles() << "\n"
+         << "MinX: " << Shortest(box.minX) << "\n"
+         << "MaxX: " << Shortest(box.maxX) << "\n"
+         << "MinY: " << Shortest(box.minY) << "\n"
+         << "MaxY: " << Shortest(box.maxY) << "\n"
+         << "MinZ: " << Shortest(box.minZ) << "\n"
+         << "MaxZ: " << Shortest(box.maxZ) << "\n";
+  return kOk;
+}
+
+}  // namespace ramiflor::cli

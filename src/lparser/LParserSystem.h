@@ -1,0 +1,155 @@
+#pragma once
+// TLParserSystem: an lparser document (.ls), its compiler and its expansion. An .ls document
+// holds one L-system, written in one of lparser's two forms:
+//
+//   the numeric header                      the keyword form
+//   # a comment                             # a comment
+//   12          # recursion depth           recursion 12
+//   20          # basic angle, degrees      angle 20
+//   40          # thickness, % of length    thickness 40
+//   FA          # the axiom                 min_thickness 5      shape 0|1      switch_yz 0|1
+//   A=[+FA]     # rules                     color 1 90 138 32    (index, red, green, blue)
+//   @           # the end; nothing after    axiom FA
+//                                           rule A = [+FA]
+//
+// The form is the first line's that is neither empty nor a comment: a number starts the
+// numeric header, a word the keyword form. In both, "#" starts a comment anywhere on a line,
+// blanks inside an axiom or a rule are dropped, and a line "@" ends the document (the
+// numeric header may also just end). The keyword form must name recursion, angle, thickness
+// and the axiom; a keyword it does not know is read and left out with a notice. A command may
+// carry a number in parentheses, "+(30)", which belongs to the character before it: the
+// expansion copies it as it stands, whatever the rules, and never cuts a command from it.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "pictures/Palette.h"
+#include "system/CharBuffer.h"
+#include "system/Relaxed.h"
+#include "system/TextUtils.h"
+
+namespace ramiflor {
+
+// Why the last compile failed. Each number keeps its message for good.
+enum class TLParserErrorCode : std::int32_t {
+  NoError = 0,
+  RecursionNotNumeric = 1,  // the recursion depth is not a whole number from 0 to 255
+  AngleNotNumeric = 2,      // the angle is not a number
+  ThicknessNotNumeric = 3,  // the thickness or min_thickness is not a number
+  MissingAxiom = 4,         // no axiom before the end
+  EmptyAxiom = 5,           // "axiom" without one
+  RuleSyntax = 6,           // no "=", or the predecessor is not exactly one character
+  MissingCloseParen = 7,    // "(" without its ")" on the line
+  ArgumentNotNumeric = 8,   // what stands in "( )" is not a number
+  FlagNotBinary = 9,        // shape or switch_yz is not 0 or 1
+  ColorSyntax = 10,         // color is not four whole numbers from 0 to 255
+  DuplicateKeyword = 11,    // a second recursion, angle, thickness, ... or axiom
+  MissingRecursion = 12,    // the keyword form names no recursion depth
+  MissingAngle = 13,        // ... no angle
+  MissingThickness = 14,    // ... no thickness
+  SyntaxError = 15,         // a line of the keyword form that is no keyword line
+};
+
+// How segments are drawn: lparser's "shape 0" makes boxes, "shape 1" (the default) cylinders.
+enum class TSegmentShape : std::uint8_t { Box = 0, Cylinder = 1 };
+
+// The colours of the commands "c" and "c(x)": the 16 of the table below, unless "color" lines
+// set entries of their own; a "color" line above 15 makes the table that long.
+struct TLParserColors {
+  static constexpr int kDefaultCount = 16;
+  TPalette entries{};
+  int count = kDefaultCount;
+  TLParserColors();
+};
+
+class TLParserSystem {
+ public:
+  static constexpr std::int32_t DefaultMaxExpansion = 10000000;
+
+  // Compiles the lines of a whole document; true when it is a complete, correct L-system.
+  // The name is the document's own (its file name): the text has no place for one.
+  bool Compile(const StringList& lines, std::string name);
+
+  const std::string& Name() const { return FName; }
+  int Recursion() const { return FRecursion; }
+  double Angle() const { return FAngle; }          // degrees
+  double Thickness() const { return FThickness; }  // percent of the length
+  double MinThickness() const { return FMinThickness; }
+  TSegmentShape Shape() const { return FShape; }
+  bool SwitchYZ() const { return FSwitchYZ; }
+  const TLParserColors& Colors() const { return FColors; }
+  const std::string& Axiom() const { return FAxiom; }
+  const std::string& Predecessors() const { return FPredecessors; }
+  const StringList& Successors() const { return FSuccessors; }
+  // What the compile passed over, one notice a line, in line order:
+  // 'Warning: Keyword "no_wait" in line number 29 ignored'.
+  const StringList& Notices() const { return FNotices; }
+
+  TLParserErrorCode Error() const { return FError; }
+  std::int32_t ErrorLine() const { return FErrorLine; }
+  // "No error", or "Error in line number N : " followed by the code's message.
+  std::string ErrorMessage() const;
+  static const char* MessageOfCode(TLParserErrorCode code);
+
+  // Rewrites the axiom `iterations` times (0 to 255). No iteration makes the string longer
+  // than maxExpansion characters: it stops before the first successor that would not fit,
+  // with Overflowed() set. Reaches a checkpoint once per character (system/Checkpoint.h), where
+  // the cancel flag takes effect; memory that runs out ends it with OutOfMemory() set.
+  void Expand(int iterations, std::int32_t maxExpansion = DefaultMaxExpansion);
+  std::string_view ExpandedString() const {
+    return FExpansion ? FExpansion->View() : std::string_view();
+  }
+  // The string as a share that outlives the next Expand.
+  std::shared_ptr<const TCharBuffer> SharedExpandedString() const { return FExpansion; }
+  bool Overflowed() const { return FOverflowed; }
+  bool OutOfMemory() const { return FOutOfMemory; }
+  bool Aborted() const { return FAborted; }
+  // Percentage of the iterations begun.
+  std::int32_t GetProgress() const;
+  // A cancel flag of the caller's (null for none); it must outlive the expansions.
+  void SetCancelFlag(const std::atomic<bool>* flag) { FCancelFlag = flag; }
+
+ private:
+  bool CompileNumeric(const StringList& lines, std::size_t first);
+  bool CompileKeywords(const StringList& lines, std::size_t first);
+  // The axiom or a successor as it is kept: blanks dropped, its arguments checked.
+  TLParserErrorCode ReadCommands(std::string_view text, std::string& commands) const;
+  TLParserErrorCode ReadRule(std::string_view predecessor, std::string_view successor,
+                             std::size_t index);
+  bool Fail(TLParserErrorCode code, std::size_t index);
+  void ExpandOnce(std::string_view s, TCharBuffer& r, std::size_t limit);
+  bool AbortAsked() {
+    if (FCancelFlag && FCancelFlag->load(std::memory_order_relaxed)) FAborted = true;
+    return FAborted;
+  }
+
+  std::string FName;
+  int FRecursion = 0;
+  double FAngle = 0;
+  double FThickness = 0;
+  double FMinThickness = 0;
+  TSegmentShape FShape = TSegmentShape::Cylinder;
+  bool FSwitchYZ = false;
+  TLParserColors FColors;
+  std::string FAxiom;
+  std::string FPredecessors;
+  StringList FSuccessors;
+  StringList FNotices;
+  TLParserErrorCode FError = TLParserErrorCode::NoError;
+  std::int32_t FErrorLine = 0;
+
+  system::TRelaxed<int> FIterations = 0;
+  system::TRelaxed<int> FCurrentIteration = 0;
+  system::TRelaxed<bool> FAborted = false;
+  const std::atomic<bool>* FCancelFlag = nullptr;
+  bool FOverflowed = false;
+  bool FOutOfMemory = false;
+  std::shared_ptr<TCharBuffer> FExpansion;
+  TCharBuffer FSpare;
+};
+
+}  // namespace ramiflor

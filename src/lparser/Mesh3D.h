@@ -1,0 +1,32 @@
+#pragma once
+// The triangles of a model (lparser/Model3D.h), as views and 3D files show it. A segment is a
+// prism around its axis, closed at both ends: a cylinder of kCylinderSides sides, or a box of
+// four whose faces follow the turtle's left and up vectors. Its first ring of corners lies
+// round its start, the second round its end, in the same order; the sides are two triangles
+// each and each end a fan. A polygon is a fan from its first vertex. Every triangle of a
+// segment turns counter-clockwise seen from outside, so that its normal points out; a polygon
+// keeps the turn of its vertices (it has two faces).
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "lparser/Model3D.h"
+
+namespace ramiflor {
+
+struct TMesh3D {
+  std::vector<TVec3f> positions;
+  std::vector<std::array<std::uint32_t, 3>> triangles;  // indexes into positions
+  std::vector<std::uint8_t> colors;  // an entry of the model's colours a triangle
+};
+
+// Appends the prism of segment k of the model: TModel3D's vertices and triangles of one
+// segment.
+void AppendSegmentMesh(const TModel3D& model, std::size_t k, TMesh3D& mesh);
+
+// The whole model: the segments in order, then the polygons. As many positions and triangles
+// as the model's Vertices() and Triangles().
+TMesh3D MeshOf(const TModel3D& model);
+
+}  // namespace ramiflor
