@@ -8,6 +8,7 @@
 #include <span>
 #include <stdexcept>
 
+#include "engine/SuccessorTable.h"
 #include "lparser/Numbers.h"
 #include "system/Checkpoint.h"
 
@@ -383,24 +384,6 @@ std::size_t ArgumentEnd(std::string_view s, std::size_t open) {
   return close == std::string_view::npos ? s.size() : close + 1;
 }
 
-// The successor of every byte value; a byte without a rule stands for itself.
-class TSuccessorTable {
- public:
-  TSuccessorTable(std::string_view predecessors, const StringList& successors) {
-    for (unsigned c = 0; c < 256; ++c) {
-      FSelf[c] = static_cast<char>(c);
-      FText[c] = std::string_view(&FSelf[c], 1);
-    }
-    for (std::size_t k = 0; k < predecessors.size() && k < successors.size(); ++k)
-      FText[static_cast<unsigned char>(predecessors[k])] = successors[k];
-  }
-  std::string_view operator[](char c) const { return FText[static_cast<unsigned char>(c)]; }
-
- private:
-  std::array<char, 256> FSelf{};
-  std::array<std::string_view, 256> FText{};
-};
-
 // Characters measured between two looks at the cancel flag.
 constexpr std::size_t kScanSlice = std::size_t{1} << 16;
 
@@ -410,12 +393,12 @@ constexpr std::size_t kScanSlice = std::size_t{1} << 16;
 // follows it, rewritten to the character's successor with the argument after it, or an
 // argument that follows none, copied. A unit is written whole or not at all.
 void TLParserSystem::ExpandOnce(std::string_view s, TCharBuffer& r, std::size_t limit) {
-  const TSuccessorTable successors(FPredecessors, FSuccessors);
+  const SuccessorTable table(FPredecessors, FSuccessors, false);
   const std::size_t n = s.size();
   std::uint64_t expanded = 0;
   for (std::size_t i = 0; i < n && expanded < limit;) {
     if (i % kScanSlice == 0 && AbortAsked()) {
-      r.Reserve(1);
+      r.Reserve(SuccessorTable::kPad);
       return;
     }
     if (s[i] == '(') {
@@ -423,23 +406,26 @@ void TLParserSystem::ExpandOnce(std::string_view s, TCharBuffer& r, std::size_t 
       expanded += end - i;
       i = end;
     } else {
-      expanded += successors[s[i]].size();
+      expanded += table[s[i]].length;
       ++i;
     }
   }
-  r.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>(expanded, limit)) + 1);
+  // Room for a fixed-size copy of a short successor at the very end, too.
+  r.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>(expanded, limit)) +
+            SuccessorTable::kPad);
   char* const out = r.Data();
   std::size_t length = 0;
-  for (std::size_t i = 0; i < n;) {
-    system::Checkpoint();
-    if (AbortAsked()) break;
+  std::size_t i = 0;
+  // The unit at s[i], written when it fits; false when it does not.
+  const auto unit = [&] {
     std::string_view text, argument;
     std::size_t next = i + 1;
     if (s[i] == '(') {
       next = ArgumentEnd(s, i);
       argument = s.substr(i, next - i);
     } else {
-      text = successors[s[i]];
+      const auto& e = table[s[i]];
+      text = {e.text, e.length};
       if (next < n && s[next] == '(') {
         const std::size_t end = ArgumentEnd(s, next);
         argument = s.substr(next, end - next);
@@ -448,7 +434,7 @@ void TLParserSystem::ExpandOnce(std::string_view s, TCharBuffer& r, std::size_t 
     }
     if (text.size() + argument.size() > limit - length) {
       FOverflowed = true;
-      break;
+      return false;
     }
     for (const std::string_view part : {text, argument}) {
       if (part.empty()) continue;  // an empty view may hold no address at all
@@ -456,6 +442,42 @@ void TLParserSystem::ExpandOnce(std::string_view s, TCharBuffer& r, std::size_t 
       length += part.size();
     }
     i = next;
+    return true;
+  };
+
+  while (i < n) {
+    // Units that need no look at the cancel flag: no checkpoint falls among them. Most are a
+    // character without an argument, whose successor is copied in one fixed-size move.
+    const std::size_t chunk = std::min<std::size_t>(n - i, system::ChecksLeft() - 1);
+    if (chunk > 0) {
+      std::size_t done = 0;
+      bool fits = true;
+      while (done < chunk && i < n && fits) {
+        ++done;
+        if (s[i] == '(' || (i + 1 < n && s[i + 1] == '(')) {
+          fits = unit();
+          continue;
+        }
+        const auto& e = table[s[i]];
+        if (e.length > limit - length) {
+          FOverflowed = true;
+          fits = false;
+          break;
+        }
+        if (e.length <= SuccessorTable::kPad)
+          std::memcpy(out + length, e.text, SuccessorTable::kPad);
+        else
+          std::memcpy(out + length, e.text, e.length);
+        length += e.length;
+        ++i;
+      }
+      system::SkipChecks(static_cast<std::uint32_t>(done));
+      if (!fits) break;
+      continue;
+    }
+    // One unit, every check made.
+    system::Checkpoint();
+    if (AbortAsked() || !unit()) break;
   }
   r.SetSize(length);
 }
