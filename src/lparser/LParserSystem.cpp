@@ -8,7 +8,6 @@
 #include <span>
 #include <stdexcept>
 
-#include "engine/SuccessorTable.h"
 #include "lparser/Numbers.h"
 #include "system/Checkpoint.h"
 
@@ -384,6 +383,37 @@ std::size_t ArgumentEnd(std::string_view s, std::size_t open) {
   return close == std::string_view::npos ? s.size() : close + 1;
 }
 
+// The successor of every byte value; a byte without a rule stands for itself. Each text is
+// followed by at least kPad readable bytes, so that a short one is copied in one fixed-size
+// move.
+class TSuccessorTable {
+ public:
+  static constexpr std::size_t kPad = 16;
+
+  // The predecessors are all different: the compiler keeps the first rule of each.
+  TSuccessorTable(std::string_view predecessors, const StringList& successors) {
+    std::size_t size = 256 * kPad;
+    for (const auto& s : successors) size += s.size() + kPad;
+    FStore.assign(size, '\0');
+    for (unsigned c = 0; c < 256; ++c) {
+      FStore[c * kPad] = static_cast<char>(c);
+      FText[c] = {FStore.data() + c * kPad, 1};
+    }
+    std::size_t at = 256 * kPad;
+    for (std::size_t k = 0; k < predecessors.size() && k < successors.size(); ++k) {
+      const std::string& s = successors[k];
+      std::memcpy(FStore.data() + at, s.data(), s.size());
+      FText[static_cast<unsigned char>(predecessors[k])] = {FStore.data() + at, s.size()};
+      at += s.size() + kPad;
+    }
+  }
+  std::string_view operator[](char c) const { return FText[static_cast<unsigned char>(c)]; }
+
+ private:
+  std::string FStore;
+  std::array<std::string_view, 256> FText{};
+};
+
 // Characters measured between two looks at the cancel flag.
 constexpr std::size_t kScanSlice = std::size_t{1} << 16;
 
@@ -393,12 +423,12 @@ constexpr std::size_t kScanSlice = std::size_t{1} << 16;
 // follows it, rewritten to the character's successor with the argument after it, or an
 // argument that follows none, copied. A unit is written whole or not at all.
 void TLParserSystem::ExpandOnce(std::string_view s, TCharBuffer& r, std::size_t limit) {
-  const SuccessorTable table(FPredecessors, FSuccessors, false);
+  const TSuccessorTable table(FPredecessors, FSuccessors);
   const std::size_t n = s.size();
   std::uint64_t expanded = 0;
   for (std::size_t i = 0; i < n && expanded < limit;) {
     if (i % kScanSlice == 0 && AbortAsked()) {
-      r.Reserve(SuccessorTable::kPad);
+      r.Reserve(TSuccessorTable::kPad);
       return;
     }
     if (s[i] == '(') {
@@ -406,13 +436,13 @@ void TLParserSystem::ExpandOnce(std::string_view s, TCharBuffer& r, std::size_t 
       expanded += end - i;
       i = end;
     } else {
-      expanded += table[s[i]].length;
+      expanded += table[s[i]].size();
       ++i;
     }
   }
   // Room for a fixed-size copy of a short successor at the very end, too.
   r.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>(expanded, limit)) +
-            SuccessorTable::kPad);
+            TSuccessorTable::kPad);
   char* const out = r.Data();
   std::size_t length = 0;
   std::size_t i = 0;
@@ -424,8 +454,7 @@ void TLParserSystem::ExpandOnce(std::string_view s, TCharBuffer& r, std::size_t 
       next = ArgumentEnd(s, i);
       argument = s.substr(i, next - i);
     } else {
-      const auto& e = table[s[i]];
-      text = {e.text, e.length};
+      text = table[s[i]];
       if (next < n && s[next] == '(') {
         const std::size_t end = ArgumentEnd(s, next);
         argument = s.substr(next, end - next);
@@ -458,17 +487,17 @@ void TLParserSystem::ExpandOnce(std::string_view s, TCharBuffer& r, std::size_t 
           fits = unit();
           continue;
         }
-        const auto& e = table[s[i]];
-        if (e.length > limit - length) {
+        const std::string_view e = table[s[i]];
+        if (e.size() > limit - length) {
           FOverflowed = true;
           fits = false;
           break;
         }
-        if (e.length <= SuccessorTable::kPad)
-          std::memcpy(out + length, e.text, SuccessorTable::kPad);
+        if (e.size() <= TSuccessorTable::kPad)
+          std::memcpy(out + length, e.data(), TSuccessorTable::kPad);
         else
-          std::memcpy(out + length, e.text, e.length);
-        length += e.length;
+          std::memcpy(out + length, e.data(), e.size());
+        length += e.size();
         ++i;
       }
       system::SkipChecks(static_cast<std::uint32_t>(done));
