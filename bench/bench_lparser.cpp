@@ -53,6 +53,38 @@ const TLParserSystem& Plant() {
   return s;
 }
 
+// Expanding to the limit, lparser's expansion (which keeps arguments with their commands)
+// beside the engine's: the Koch curve, and the bush with its arguments.
+void BM_Expand2D_Koch(benchmark::State& state) {
+  TLSystem engine;
+  engine.SetLSystemText({"K {", "Dirs 6", "Axiom F", "F=F+F--F+F", "}"});
+  engine.SetNumberOfIterations(12);
+  for (auto _ : state) {
+    engine.Expand();
+    benchmark::DoNotOptimize(engine.ExpandedString().data());
+  }
+}
+BENCHMARK(BM_Expand2D_Koch)->Unit(benchmark::kMillisecond);
+
+void BM_ExpandLParser(benchmark::State& state, const char* text, int iterations) {
+  TLParserSystem s = Compiled(text);
+  for (auto _ : state) {
+    s.Expand(iterations);
+    benchmark::DoNotOptimize(s.ExpandedString().data());
+  }
+  state.counters["length"] = static_cast<double>(s.ExpandedString().size());
+}
+BENCHMARK_CAPTURE(BM_ExpandLParser, Koch,
+                  "recursion 12\nangle 60\nthickness 10\naxiom F\n"
+                  "rule F = F+F--F+F\n",
+                  12)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExpandLParser, Plant,
+                  "recursion 30\nangle 22.5\nthickness 20\naxiom A\n"
+                  "rule A = [&F'!A]>(137)[&F'!A]>(137)[^F'!A]FZ\nrule F = F\"(1.05)\n",
+                  30)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_Measure2D(benchmark::State& state) {
   PictureSurface surface(1024, 768);
   TTurtle turtle(&surface);

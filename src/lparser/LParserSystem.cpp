@@ -383,21 +383,34 @@ std::size_t ArgumentEnd(std::string_view s, std::size_t open) {
   return close == std::string_view::npos ? s.size() : close + 1;
 }
 
-// The successor of every byte value; a byte without a rule stands for itself.
+// The successor of every byte value; a byte without a rule stands for itself. Each text is
+// followed by at least kPad readable bytes, so that a short one is copied in one fixed-size
+// move.
 class TSuccessorTable {
  public:
+  static constexpr std::size_t kPad = 16;
+
+  // The predecessors are all different: the compiler keeps the first rule of each.
   TSuccessorTable(std::string_view predecessors, const StringList& successors) {
+    std::size_t size = 256 * kPad;
+    for (const auto& s : successors) size += s.size() + kPad;
+    FStore.assign(size, '\0');
     for (unsigned c = 0; c < 256; ++c) {
-      FSelf[c] = static_cast<char>(c);
-      FText[c] = std::string_view(&FSelf[c], 1);
+      FStore[c * kPad] = static_cast<char>(c);
+      FText[c] = {FStore.data() + c * kPad, 1};
     }
-    for (std::size_t k = 0; k < predecessors.size() && k < successors.size(); ++k)
-      FText[static_cast<unsigned char>(predecessors[k])] = successors[k];
+    std::size_t at = 256 * kPad;
+    for (std::size_t k = 0; k < predecessors.size() && k < successors.size(); ++k) {
+      const std::string& s = successors[k];
+      std::memcpy(FStore.data() + at, s.data(), s.size());
+      FText[static_cast<unsigned char>(predecessors[k])] = {FStore.data() + at, s.size()};
+      at += s.size() + kPad;
+    }
   }
   std::string_view operator[](char c) const { return FText[static_cast<unsigned char>(c)]; }
 
  private:
-  std::array<char, 256> FSelf{};
+  std::string FStore;
   std::array<std::string_view, 256> FText{};
 };
 
@@ -410,12 +423,12 @@ constexpr std::size_t kScanSlice = std::size_t{1} << 16;
 // follows it, rewritten to the character's successor with the argument after it, or an
 // argument that follows none, copied. A unit is written whole or not at all.
 void TLParserSystem::ExpandOnce(std::string_view s, TCharBuffer& r, std::size_t limit) {
-  const TSuccessorTable successors(FPredecessors, FSuccessors);
+  const TSuccessorTable table(FPredecessors, FSuccessors);
   const std::size_t n = s.size();
   std::uint64_t expanded = 0;
   for (std::size_t i = 0; i < n && expanded < limit;) {
     if (i % kScanSlice == 0 && AbortAsked()) {
-      r.Reserve(1);
+      r.Reserve(TSuccessorTable::kPad);
       return;
     }
     if (s[i] == '(') {
@@ -423,23 +436,25 @@ void TLParserSystem::ExpandOnce(std::string_view s, TCharBuffer& r, std::size_t 
       expanded += end - i;
       i = end;
     } else {
-      expanded += successors[s[i]].size();
+      expanded += table[s[i]].size();
       ++i;
     }
   }
-  r.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>(expanded, limit)) + 1);
+  // Room for a fixed-size copy of a short successor at the very end, too.
+  r.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>(expanded, limit)) +
+            TSuccessorTable::kPad);
   char* const out = r.Data();
   std::size_t length = 0;
-  for (std::size_t i = 0; i < n;) {
-    system::Checkpoint();
-    if (AbortAsked()) break;
+  std::size_t i = 0;
+  // The unit at s[i], written when it fits; false when it does not.
+  const auto unit = [&] {
     std::string_view text, argument;
     std::size_t next = i + 1;
     if (s[i] == '(') {
       next = ArgumentEnd(s, i);
       argument = s.substr(i, next - i);
     } else {
-      text = successors[s[i]];
+      text = table[s[i]];
       if (next < n && s[next] == '(') {
         const std::size_t end = ArgumentEnd(s, next);
         argument = s.substr(next, end - next);
@@ -448,7 +463,7 @@ void TLParserSystem::ExpandOnce(std::string_view s, TCharBuffer& r, std::size_t 
     }
     if (text.size() + argument.size() > limit - length) {
       FOverflowed = true;
-      break;
+      return false;
     }
     for (const std::string_view part : {text, argument}) {
       if (part.empty()) continue;  // an empty view may hold no address at all
@@ -456,6 +471,42 @@ void TLParserSystem::ExpandOnce(std::string_view s, TCharBuffer& r, std::size_t 
       length += part.size();
     }
     i = next;
+    return true;
+  };
+
+  while (i < n) {
+    // Units that need no look at the cancel flag: no checkpoint falls among them. Most are a
+    // character without an argument, whose successor is copied in one fixed-size move.
+    const std::size_t chunk = std::min<std::size_t>(n - i, system::ChecksLeft() - 1);
+    if (chunk > 0) {
+      std::size_t done = 0;
+      bool fits = true;
+      while (done < chunk && i < n && fits) {
+        ++done;
+        if (s[i] == '(' || (i + 1 < n && s[i + 1] == '(')) {
+          fits = unit();
+          continue;
+        }
+        const std::string_view e = table[s[i]];
+        if (e.size() > limit - length) {
+          FOverflowed = true;
+          fits = false;
+          break;
+        }
+        if (e.size() <= TSuccessorTable::kPad)
+          std::memcpy(out + length, e.data(), TSuccessorTable::kPad);
+        else
+          std::memcpy(out + length, e.data(), e.size());
+        length += e.size();
+        ++i;
+      }
+      system::SkipChecks(static_cast<std::uint32_t>(done));
+      if (!fits) break;
+      continue;
+    }
+    // One unit, every check made.
+    system::Checkpoint();
+    if (AbortAsked() || !unit()) break;
   }
   r.SetSize(length);
 }
