@@ -317,16 +317,22 @@ namespace {
 // reason in why. document is the document's file, which is never written (empty for standard
 // input).
 int RenderOne(TRunJob& job, const StringList& block, TDialect dialect, int iterations,
-              const PictureFormat& format, PictureSurface& surface, const std::string& document,
-              const std::string& target, std::string& why) {
+              std::optional<std::uint64_t> seed, const PictureFormat& format,
+              PictureSurface& surface, const std::string& document, const std::string& target,
+              std::string& why) {
   try {
     if (job.Compile(block, dialect) != TRunStatus::Ok) {
       why = job.Engine().ErrorMessage();
       return kFailed;
     }
+    job.Engine().SetSeed(seed);
     if (job.Expand(iterations) == TRunStatus::OutOfMemory) {
       why = "not enough memory to expand it " + std::to_string(iterations) + " times";
       return kUsage;
+    }
+    if (!job.Engine().ExpansionError().empty()) {
+      why = job.Engine().ExpansionError();
+      return kFailed;
     }
     Drawing drawing;
     if (const int result = DrawPicture(job, format, surface, drawing, why); result != kOk)
@@ -475,6 +481,8 @@ int RenderAll(const RunRequest& r, const Io& io) {
   const std::vector<std::string> files = BatchFileNames(doc->names);
   const std::string prefix = folder.back() == '/' ? folder : folder + "/";
   const std::string document = *r.file != "-" ? *r.file : std::string();
+  std::optional<std::uint64_t> seed;
+  if (const int status = ReadSeedOption(r, "render", io, seed); status != kOk) return status;
   const std::size_t total = doc->blocks.size();
   std::vector<int> counts(total);
   for (std::size_t k = 0; k < total; ++k)
@@ -482,7 +490,7 @@ int RenderAll(const RunRequest& r, const Io& io) {
   const auto target = [&](std::size_t k) { return prefix + files[k] + extension; };
   const auto draw = [&](std::size_t k, TRunJob& job, PictureSurface& surface) {
     Outcome outcome;
-    outcome.status = RenderOne(job, doc->blocks[k], doc->dialect, counts[k], format, surface,
+    outcome.status = RenderOne(job, doc->blocks[k], doc->dialect, counts[k], seed, format, surface,
                                document, target(k), outcome.why);
     return outcome;
   };

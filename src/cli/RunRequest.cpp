@@ -1,6 +1,7 @@
 #include "cli/RunRequest.h"
 
 #include <algorithm>
+#include <charconv>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -106,6 +107,8 @@ int ParseRunRequest(const std::vector<std::string>& args, bool render, RunReques
       slot = &r.colors;
     else if (a == "--jobs" && render)
       slot = &r.jobs;
+    else if (a == "--seed")
+      slot = &r.seed;
     else if (a.size() > 1 && a[0] == '-')
       return usage("unknown option " + a);
     else if (!r.file) {
@@ -157,9 +160,26 @@ std::optional<Document> LoadRequested(const RunRequest& r, const char* command, 
   return doc;
 }
 
+int ReadSeedOption(const RunRequest& r, const char* command, const Io& io,
+                   std::optional<std::uint64_t>& seed) {
+  if (!r.seed) return kOk;
+  std::uint64_t value = 0;
+  const std::string& text = *r.seed;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    io.err << "ramiflor-cli " << command
+           << ": --seed must be a whole number from 0 to 18446744073709551615, not \""
+           << io.Err(text) << "\"\n";
+    return kUsage;
+  }
+  seed = value;
+  return kOk;
+}
+
 int Choose(const RunRequest& r, const char* command, const Io& io, Chosen& chosen) {
   std::optional<std::int32_t> n;
   if (const int status = ReadIterations(r, command, io, n); status != kOk) return status;
+  if (const int status = ReadSeedOption(r, command, io, chosen.seed); status != kOk) return status;
   auto doc = LoadRequested(r, command, io);
   if (!doc) return kUsage;
   chosen.doc = std::move(*doc);
@@ -209,9 +229,14 @@ int CompileAndExpand(TRunJob& job, const Chosen& chosen, const Io& io) {
     io.err << io.Err(job.Reason()) << "\n";
     return kFailed;
   }
+  job.Engine().SetSeed(chosen.seed);
   if (job.Expand(chosen.iterations, chosen.maxExpansion) == TRunStatus::OutOfMemory) {
     io.err << "ramiflor-cli: " << io.Err(job.Reason()) << "\n";
     return kUsage;
+  }
+  if (const std::string& fault = job.Engine().ExpansionError(); !fault.empty()) {
+    io.err << io.Err(fault) << "\n";
+    return kFailed;
   }
   return kOk;
 }

@@ -16,7 +16,7 @@ namespace ramiflor::cli {
 // What expand and render share: the document, the L-system in it and the iterations.
 struct RunRequest {
   std::optional<std::string> file, name, index, iterations, maxExpansion, size, output, format,
-      zoom, center, dialect, colors, jobs;
+      zoom, center, dialect, colors, jobs, seed;
   bool stats = false;
   bool all = false;
 };
@@ -31,7 +31,13 @@ struct Chosen {
   std::size_t index = 0;
   int iterations = 1;
   std::int32_t maxExpansion = TLSystem::DefaultMaxExpansion;
+  std::optional<std::uint64_t> seed;  // --seed: the stochastic rules' seed
 };
+
+// Reads --seed when given: a whole number from 0 to 2^64 - 1. kOk or the exit status of a
+// usage error (reported).
+int ReadSeedOption(const RunRequest& r, const char* command, const Io& io,
+                   std::optional<std::uint64_t>& seed);
 
 // Reads --iterations when given; kOk or the exit status of a usage error (reported).
 int ReadIterations(const RunRequest& r, const char* command, const Io& io,

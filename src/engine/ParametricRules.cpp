@@ -13,7 +13,9 @@ constexpr std::size_t kMostNumbers = 255;
 
 bool IsName(std::string_view s) {
   if (s.empty()) return false;
-  const auto start = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  const auto start = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+  };
   if (!start(s.front())) return false;
   for (const char c : s)
     if (!start(c) && !(c >= '0' && c <= '9')) return false;
@@ -55,9 +57,10 @@ std::size_t NumberLength(double value) {
 
 // Reads a row of modules: each a symbol with an optional "(expressions)"; blanks between
 // modules are left out. `argument` compiles one expression.
-bool ReadTemplates(std::string_view text,
-                   const std::function<bool(std::string_view, TExpression&, std::string&)>& argument,
-                   std::vector<TModuleTemplate>& modules, std::string& error) {
+bool ReadTemplates(
+    std::string_view text,
+    const std::function<bool(std::string_view, TExpression&, std::string&)>& argument,
+    std::vector<TModuleTemplate>& modules, std::string& error) {
   for (std::size_t k = 0; k < text.size();) {
     const char c = text[k];
     if (static_cast<unsigned char>(c) <= 32) {
@@ -125,7 +128,8 @@ void TModules::AppendText(std::string& text) const {
     text += '(';
     for (std::size_t k = 0; k < Count[m]; ++k) {
       if (k > 0) text += ',';
-      const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, Numbers[First[m] + k]);
+      const auto [end, error] =
+          std::to_chars(buffer, buffer + sizeof buffer, Numbers[First[m] + k]);
       text.append(buffer, error == std::errc() ? end : buffer);
     }
     text += ')';
@@ -263,7 +267,8 @@ void TParametricRules::ExpandOnce(const TModules& in, TModules& out, std::size_t
       const TParametricRule& rule = FRules[k];
       if (rule.Parameters.size() != count) continue;
       bool divisionByZero = false;
-      const bool holds = !rule.Condition || rule.Condition->Evaluate(arguments, divisionByZero) != 0;
+      const bool holds =
+          !rule.Condition || rule.Condition->Evaluate(arguments, divisionByZero) != 0;
       if (divisionByZero) {
         faultLine = rule.Line;
         return;
@@ -280,7 +285,8 @@ void TParametricRules::ExpandOnce(const TModules& in, TModules& out, std::size_t
     for (const TModuleTemplate& t : chosen->Successor) {
       numbers.clear();
       bool divisionByZero = false;
-      for (const TExpression& e : t.Arguments) numbers.push_back(e.Evaluate(arguments, divisionByZero));
+      for (const TExpression& e : t.Arguments)
+        numbers.push_back(e.Evaluate(arguments, divisionByZero));
       if (divisionByZero) {
         faultLine = chosen->Line;
         return;

@@ -111,6 +111,41 @@ TEST_F(CliTest, ExpandErrorsAreClear) {
   }
 }
 
+// Stochastic rules follow --seed, else the block's #Seed; parametric rules expand to modules
+// with numbers, and a division by zero while rewriting is an error with its line.
+TEST_F(CliTest, ExpandTakesASeedAndParameters) {
+  const std::string doc = Write("plants.lin",
+                                "Chance {\n#Seed = 5\nDirs = 4\nAxiom = FFFFFFFF\n"
+                                "F -> A : 0.5\nF -> B : 0.5\n}\n"
+                                "Params {\nDirs = 4\nAxiom = A(2)\nA(x) -> A(x/2)B\n}\n"
+                                "Zero {\nDirs = 4\nAxiom = A(0)\nA(x) -> A(1/x)\n}\n");
+  const auto chance = [&](std::vector<std::string> more) {
+    std::vector<std::string> args{"expand", doc, "--lsystem", "Chance"};
+    args.insert(args.end(), more.begin(), more.end());
+    return RunCli(args);
+  };
+  const auto five = chance({"--seed", "5"});
+  EXPECT_EQ(five.status, 0);
+  EXPECT_EQ(five.out.size(), 9u);
+  EXPECT_EQ(five.out.find_first_not_of("AB\n"), std::string::npos) << five.out;
+  EXPECT_EQ(chance({}).out, five.out) << "the block's own seed is 5";
+  EXPECT_EQ(chance({"--seed", "5"}).out, five.out);
+  bool another = false;
+  for (int seed = 6; seed < 12 && !another; ++seed)
+    another = chance({"--seed", std::to_string(seed)}).out != five.out;
+  EXPECT_TRUE(another);
+  for (const char* bad : {"-1", "x", "18446744073709551616"}) {
+    const auto r = chance({"--seed", bad});
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_NE(r.err.find("--seed must be a whole number"), std::string::npos) << r.err;
+  }
+
+  EXPECT_EQ(RunCli({"expand", doc, "--lsystem", "Params", "--iterations", "2"}).out, "A(0.5)BB\n");
+  const auto zero = RunCli({"expand", doc, "--lsystem", "Zero"});
+  EXPECT_EQ(zero.status, 1);
+  EXPECT_EQ(zero.err, "Error in line number 4 : Division by zero\n");
+}
+
 TEST_F(CliTest, HelpForTheToolAndEachCommand) {
   for (const auto& args : std::vector<std::vector<std::string>>{
            {"--help"}, {"help", "check"}, {"check", "--help"}, {"expand", "--help"}}) {
