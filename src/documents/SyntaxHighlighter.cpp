@@ -8,7 +8,8 @@ namespace ramiflor {
 namespace {
 
 // Where the compiler stands at the end of a line, kept as the block's state.
-enum TState : int { BeforeOpen = 0, Open = 1, RuleOpen = 2, Closed = 3 };
+// ArrowRules: the block's first rule had an arrow, and so has every rule after it.
+enum TState : int { BeforeOpen = 0, Open = 1, RuleOpen = 2, Closed = 3, ArrowRules = 4 };
 
 // FractInt's commands without a number, and those that take one.
 bool IsFractIntCommand(QChar c) {
@@ -122,7 +123,7 @@ void TSyntaxHighlighter::SetDialect(TDialect dialect) {
 
 void TSyntaxHighlighter::highlightBlock(const QString& text) {
   int state = previousBlockState();
-  if (state < BeforeOpen || state > Closed) state = BeforeOpen;
+  if (state < BeforeOpen || state > ArrowRules) state = BeforeOpen;
   const TLine line{text, text.size() <= DefaultColourLimit};
   // Qt shapes a line's text again at every paint unless its layout keeps the glyphs; a
   // coloured line has a run per colour to shape, so coloured lines keep theirs.
@@ -199,7 +200,28 @@ bool TSyntaxHighlighter::ReadDeclaration(const TLine& line, int begin, int end) 
 // A rule's predecessor and "=", then its successor's commands; or a continuation line of an
 // open rule. Returns the state after the line.
 int TSyntaxHighlighter::ReadRule(const TLine& line, int begin, int end, int state) {
-  const int equals = static_cast<int>(line.Text.indexOf(u'=', begin));
+  const QString& text = line.Text;
+  const int equals = static_cast<int>(text.indexOf(u'=', begin));
+  const int arrow = static_cast<int>(text.indexOf(QStringLiteral("->"), begin));
+  // As the compiler reads it: a native block's rules have arrows when its first rule has one
+  // (and is no "X=..." rule); after a rule with "=" an arrow line goes on with that rule.
+  const bool equalsRule =
+      equals >= 0 && equals < arrow && TrimmedEnd(text, begin, equals) - begin == 1;
+  if (FDialect == TDialect::Native && arrow >= 0 && arrow < end && !equalsRule &&
+      (state == Open || state == ArrowRules)) {
+    Paint(line, begin, arrow + 2 - begin, TKind::Predecessor);
+    // A probability after a colon between blanks.
+    int successorEnd = end;
+    const int colon = static_cast<int>(text.lastIndexOf(QStringLiteral(" : "), end - 1));
+    if (colon > arrow + 1) {
+      const int number = TrimmedStart(text, colon + 3, end);
+      Paint(line, number, end - number, TKind::Number);
+      successorEnd = colon;
+    }
+    PaintCommands(line, arrow + 2, successorEnd);
+    return ArrowRules;
+  }
+  if (state == ArrowRules) return state;
   if (equals >= 0 && equals < end) {
     Paint(line, begin, equals + 1 - begin, TKind::Predecessor);
     PaintCommands(line, equals + 1, end);

@@ -89,6 +89,17 @@ TEST(SyntaxColours, EachKindOfTextHasItsOwnColour) {
         "  Axiom = FX", "..kkkkk...t.",          //
         "  X=-FY", "..pptt.",                    //
         "}", "b"}},
+      {"rules with arrows: predecessor, contexts and condition, commands, probability",
+       {"A {", "n.b",                                        //
+        "  F -> F[+F]F : 0.33", "..pppp.tttttt...0000",      //
+        "  b < a -> b", "..pppppppp..",                      //
+        "  A(x) : x > 1 -> F(x)", "..ppppppppppppppp.t...",  //
+        "}", "b"}},
+      {"an arrow after a rule with \"=\" goes on with that rule",
+       {"A {", "n.b",            //
+        "  X=a->F", "..pp.ttt",  //
+        "  -> F", "..tt.t",      //
+        "}", "b"}},
       {"comments and directives",
        {"; header", ";;;;;;;;",                            //
         "A { ; named", "n.b.;;;;;;;",                      //
