@@ -51,6 +51,15 @@ std::optional<std::string> ReadDocumentBytes(const std::string& path, const Io& 
   return std::nullopt;
 }
 
+void WriteExpanded(const Io& io, std::string_view s) {
+  if (io.outIsTerminal) {
+    io.out << io.Out(s) << '\n';
+    return;
+  }
+  io.out.write(s.data(), static_cast<std::streamsize>(s.size()));
+  io.out << '\n';
+}
+
 std::optional<Document> LoadDocument(const std::string& path, const Io& io) {
   const auto bytes = ReadDocumentBytes(path, io);
   if (!bytes) return std::nullopt;

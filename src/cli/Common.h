@@ -53,6 +53,9 @@ struct Io {
 std::optional<std::string> ReadDocumentBytes(const std::string& path, const Io& io);
 // The document cut into blocks, as the document window cuts it.
 std::optional<Document> LoadDocument(const std::string& path, const Io& io);
+// Writes an expanded string and a line end: as it is to a file or a pipe, made readable for a
+// terminal.
+void WriteExpanded(const Io& io, std::string_view s);
 // "standard input" for "-", else the name in quotes.
 std::string Quoted(const std::string& path);
 // The rule language: as given by --dialect, else by the document's kind (FractInt's for .l

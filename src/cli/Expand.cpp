@@ -45,11 +45,8 @@ int Expand(const std::vector<std::string>& args, const Io& io) {
            << "F: "
            // FractInt's lines are read in lower case: its "F" is "f".
            << counts['F'] + (engine.Dialect() == TDialect::FractInt ? counts['f'] : 0) << "\n";
-  } else if (io.outIsTerminal) {
-    io.out << io.Out(s) << '\n';
   } else {
-    io.out.write(s.data(), static_cast<std::streamsize>(s.size()));
-    io.out << '\n';
+    WriteExpanded(io, s);
   }
   return kOk;
 }

@@ -58,14 +58,9 @@ bool TakesValue(std::string_view option) {
          std::end(kValueOptions);
 }
 
-// The options of expand and render, and the seed.
-struct Request : RunRequest {
-  std::optional<std::string> seed;
-};
-
 // Parses the options the command takes for an lparser document; kOk or a usage error
 // (reported).
-int ParseRequest(const std::string& command, const std::vector<std::string>& args, Request& r,
+int ParseRequest(const std::string& command, const std::vector<std::string>& args, RunRequest& r,
                  const Io& io) {
   const auto usage = [&](const std::string& why) {
     io.err << "ramiflor-cli " << command << ": " << io.Err(why) << "\n" << kLParserHelp;
@@ -110,14 +105,6 @@ int ParseRequest(const std::string& command, const std::vector<std::string>& arg
   return kOk;
 }
 
-// A whole decimal number from 0 to 2^64 - 1, nothing else.
-std::optional<std::uint64_t> ReadSeed(const std::string& text) {
-  std::uint64_t v = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return v;
-}
-
 // The shortest text that reads back as the same number ("0.9", "-2", "1.2e-07").
 std::string Shortest(double v) {
   char buffer[64];
@@ -127,7 +114,7 @@ std::string Shortest(double v) {
 
 // The document of the request compiled; kOk, kFailed when it does not compile, kUsage when it
 // cannot be read (each reported). Warnings go to `notices`.
-int CompileRequested(const std::string& command, const Request& r, const Io& io,
+int CompileRequested(const std::string& command, const RunRequest& r, const Io& io,
                      std::ostream& notices, TRunJob& job) {
   const auto bytes = ReadDocumentBytes(*r.file, io);
   if (!bytes) return kUsage;
@@ -154,7 +141,7 @@ int CompileRequested(const std::string& command, const Request& r, const Io& io,
 }
 
 // Expands the compiled document for the request; kOk or kUsage when memory ran out (reported).
-int ExpandRequested(const std::string& command, const Request& r, const Io& io, TRunJob& job,
+int ExpandRequested(const std::string& command, const RunRequest& r, const Io& io, TRunJob& job,
                     int& iterations) {
   std::optional<std::int32_t> n;
   if (const int status = ReadIterations(r, command.c_str(), io, n); status != kOk) return status;
@@ -177,7 +164,7 @@ int ExpandRequested(const std::string& command, const Request& r, const Io& io, 
   return kOk;
 }
 
-int CheckLParser(const Request& r, const Io& io) {
+int CheckLParser(const RunRequest& r, const Io& io) {
   TRunJob job;
   const int status = CompileRequested("check", r, io, io.out, job);
   if (status == kUsage) return status;
@@ -209,17 +196,12 @@ int RunLParser(const std::string& command, const std::vector<std::string>& args,
     io.out << kLParserHelp;
     return kOk;
   }
-  Request r;
+  RunRequest r;
   if (const int status = ParseRequest(command, args, r, io); status != kOk) return status;
   if (command == "check") return CheckLParser(r, io);
 
-  std::optional<std::uint64_t> seed = TTurtle3D::kDefaultSeed;
-  if (r.seed && !(seed = ReadSeed(*r.seed))) {
-    io.err << "ramiflor-cli render: --seed must be a whole number from 0 to "
-              "18446744073709551615, not \""
-           << io.Err(*r.seed) << "\"\n";
-    return kUsage;
-  }
+  std::optional<std::uint64_t> seed;
+  if (const int status = ReadSeedOption(r, command.c_str(), io, seed); status != kOk) return status;
   TRunJob job;
   if (const int status = CompileRequested(command, r, io, io.err, job); status != kOk)
     return status;
@@ -237,17 +219,14 @@ int RunLParser(const std::string& command, const std::vector<std::string>& args,
              << "length: " << s.size() << "\n"
              << "overflowed: " << (system.Overflowed() ? "yes" : "no") << "\n"
              << "F: " << CountOf(s, 'F') << "\n";
-    } else if (io.outIsTerminal) {
-      io.out << io.Out(s) << '\n';
     } else {
-      io.out.write(s.data(), static_cast<std::streamsize>(s.size()));
-      io.out << '\n';
+      WriteExpanded(io, s);
     }
     return kOk;
   }
 
   TModel3D model;
-  switch (job.Build3D(*seed, model)) {
+  switch (job.Build3D(seed.value_or(TTurtle3D::kDefaultSeed), model)) {
     case TRunStatus::Ok:
       break;
     case TRunStatus::TurtleError:
