@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -75,6 +76,60 @@ void PictureSurface::SetPenColor(std::uint8_t index) {
   if (FPalette) FInk = index;
 }
 
+void PictureSurface::SetPenWidth(double pixels) {
+  FPenWidth = pixels >= kMaxPenWidth ? kMaxPenWidth
+              : pixels >= 1.5        ? static_cast<int>(std::lround(pixels))
+                                     : 1;
+}
+
+// The pixels whose centres lie within half the width of the line between the two pixels'
+// centres: the line with round ends, row by row, each row one span.
+void PictureSurface::DrawWide(int x0, int y0, int x1, int y1) {
+  const double r = FPenWidth / 2.0;
+  const double ax = x0 + 0.5, ay = y0 + 0.5, bx = x1 + 0.5, by = y1 + 0.5;
+  const double dx = bx - ax, dy = by - ay, length = std::hypot(dx, dy);
+  const double top = std::max(0.0, std::floor(std::min(ay, by) - r));
+  const double bottom = std::min(FHeight - 1.0, std::ceil(std::max(ay, by) + r));
+  for (double y = top; y <= bottom; ++y) {
+    const double py = y + 0.5;
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    const auto takeIn = [&](double from, double to) {
+      if (from > to) return;
+      lo = std::min(lo, from);
+      hi = std::max(hi, to);
+    };
+    // The round ends.
+    for (const auto& [cx, cy] : {std::pair{ax, ay}, std::pair{bx, by}}) {
+      const double h = r * r - (py - cy) * (py - cy);
+      if (h >= 0) takeIn(cx - std::sqrt(h), cx + std::sqrt(h));
+    }
+    // The band along the line, between the ends: c * u within [m, M] for u = px - ax.
+    if (length > 0) {
+      double from = -HUGE_VAL, to = HUGE_VAL;
+      const auto bound = [&](double c, double m, double M) {
+        if (c == 0) {
+          if (m > 0 || M < 0) from = HUGE_VAL;
+          return;
+        }
+        const double u0 = m / c, u1 = M / c;
+        from = std::max(from, std::min(u0, u1));
+        to = std::min(to, std::max(u0, u1));
+      };
+      const double v = py - ay;
+      bound(dx, -v * dy, length * length - v * dy);         // between the two ends
+      bound(dy, v * dx - r * length, v * dx + r * length);  // within r of the line
+      takeIn(ax + from, ax + to);
+    }
+    if (lo > hi) continue;
+    const double first = std::max(0.0, std::ceil(lo - 0.5));
+    const double last = std::min(FWidth - 1.0, std::floor(hi - 0.5));
+    if (first > last) continue;
+    std::memset(FPixels.get() + static_cast<std::ptrdiff_t>(y) * FStride +
+                    static_cast<std::ptrdiff_t>(first),
+                FInk, static_cast<std::size_t>(last - first + 1));
+  }
+}
+
 void PictureSurface::SetPalette(std::shared_ptr<const TPalette> palette) {
   const bool modeChanges = !palette != !FPalette;
   FPalette = std::move(palette);
@@ -134,6 +189,10 @@ void PictureSurface::LineTo(int x, int y) {
   FPenY = y;
   if (!FPixels || (x0 == x && y0 == y)) return;
   ++FChanges;
+  if (FPenWidth > 1) {
+    DrawWide(x0, y0, x, y);
+    return;
+  }
 
   const bool inside = x0 >= 0 && x0 < FWidth && y0 >= 0 && y0 < FHeight && x >= 0 && x < FWidth &&
                       y >= 0 && y < FHeight;
@@ -339,6 +398,13 @@ void SvgCanvas::SetPenColor(std::uint8_t index) {
   FPenColor = index;
 }
 
+void SvgCanvas::SetPenWidth(double pixels) {
+  if (!(pixels >= 1)) pixels = 1;
+  if (pixels == FPenWidth) return;
+  EndRun();
+  FPenWidth = pixels;
+}
+
 void SvgCanvas::SetPalette(std::shared_ptr<const TPalette> palette) {
   EndRun();
   FPalette = std::move(palette);
@@ -428,6 +494,12 @@ std::string SvgCanvas::RunElement() const {
   std::string element =
       "<path d=\"" + FRun + 'L' + std::to_string(FToX) + ' ' + std::to_string(FToY) + '"';
   if (FPalette) element += " stroke=\"" + HexColour((*FPalette)[FPenColor]) + '"';
+  if (FPenWidth != 1) {
+    char width[32];
+    std::snprintf(width, sizeof width, "%.6g", FPenWidth);
+    element += std::string(" stroke-width=\"") + width +
+               "\" stroke-linecap=\"round\" stroke-linejoin=\"round\"";
+  }
   return element + "/>\n";
 }
 

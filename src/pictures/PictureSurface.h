@@ -43,6 +43,10 @@ class PictureSurface final : public TCanvas {
   // In colour, the palette entry the lines are drawn in from now on; without a palette the
   // lines are black whatever it is told.
   void SetPenColor(std::uint8_t index) override;
+  // Lines wider than a pixel are drawn with round ends, so that lines that meet join without
+  // a notch; the width is rounded to whole pixels, 1 to kMaxPenWidth.
+  void SetPenWidth(double pixels) override;
+  static constexpr int kMaxPenWidth = 1024;
 
   // Turns colour on with the palette, or off with null. When colour goes on or off the
   // picture is painted over with the new background; a palette in place of another keeps the
@@ -69,6 +73,8 @@ class PictureSurface final : public TCanvas {
   // Draws a slanting line that lies wholly in the picture in a colour other than 0. Kept out
   // of LineTo, which it would make slower for black lines (see there).
   [[gnu::noinline]] void WalkInColour(int x0, int y0, int x, int y);
+  // Draws a line of the pen's width (more than one pixel), clipped to the picture.
+  [[gnu::noinline]] void DrawWide(int x0, int y0, int x1, int y1);
   std::unique_ptr<std::uint8_t[]> FPixels;
   std::shared_ptr<const TPalette> FPalette;
   // The bytes of the background and of the lines: white 255 and black 0, or in colour entry 0
@@ -80,6 +86,7 @@ class PictureSurface final : public TCanvas {
   int FHeight = 0;
   int FPenX = 0;
   int FPenY = 0;
+  int FPenWidth = 1;
   std::uint64_t FChanges = 0;
   std::shared_ptr<TPictureLook> FLook;
 };
@@ -132,6 +139,8 @@ class SvgCanvas final : public TCanvas {
   void FillWhite() override;
   // As on a picture surface: without a palette the lines are black whatever it is told.
   void SetPenColor(std::uint8_t index) override;
+  // A run of another width ends the run under way; a width of one pixel writes none.
+  void SetPenWidth(double pixels) override;
   // Colour on with the palette, or off with null; the pen's colour is 15. The run under way
   // ends.
   void SetPalette(std::shared_ptr<const TPalette> palette);
@@ -147,6 +156,7 @@ class SvgCanvas final : public TCanvas {
   int FWidth, FHeight;
   std::shared_ptr<const TPalette> FPalette;
   std::uint8_t FPenColor = 15;
+  double FPenWidth = 1;
   long long FPenX = 0, FPenY = 0;
   bool FInRun = false;  // a run has begun: its "M" and all lines but the last are written
   // The last line of the run, held back while the next one may lengthen it.

@@ -181,7 +181,7 @@ void TTurtleForm::PrintPicture() {
   // The view shown when the dialog closed, from the fan every drawing starts from.
   const std::shared_ptr<TTurtle> measured = FTurtle;
   if (!measured) return;
-  const TDrawStyle style{FDialect, FMeasuredDirections, FMeasuredRotation, FPalette};
+  const TDrawStyle style{FDialect, FMeasuredDirections, FMeasuredRotation, FPalette, FModules};
   const int width = FSurface->Width(), height = FSurface->Height();
   std::string why;
   const QString failed = platform::PrintPicturePage(
@@ -218,6 +218,11 @@ void TTurtleForm::SetDialect(TDialect dialect) {
   if (FTurtle) FTurtle->SetDialect(dialect);
 }
 
+void TTurtleForm::SetModules(bool modules) {
+  FModules = modules;
+  if (FTurtle) FTurtle->SetModules(modules);
+}
+
 void TTurtleForm::SetPalette(std::shared_ptr<const TPalette> palette) {
   FPalette = std::move(palette);
   FSurface->SetPalette(FPalette);
@@ -228,7 +233,7 @@ bool TTurtleForm::SizeDrawing() {
   if (!FTurtle || FCloseRequested) return false;
   const std::shared_ptr<TTurtle> turtle = FTurtle;
   std::string why;
-  if (!PrepareTurtle(*turtle, {FDialect, FDirections, 0, FPalette}, why)) {
+  if (!PrepareTurtle(*turtle, {FDialect, FDirections, 0, FPalette, FModules}, why)) {
     // The window's message breaks its lines as the program's messages always have.
     platform::ShowMessage(FromBytes(why).replace("\n", "\r\n"), this);
     return false;
@@ -473,7 +478,7 @@ void TTurtleForm::buttonSaveClick() {
   save.DrawView = [this](std::string& document, std::string& error) {
     const std::shared_ptr<TTurtle> measured = FTurtle;  // holds the commands for the pass
     if (!measured) return false;
-    const TDrawStyle style{FDialect, FMeasuredDirections, FMeasuredRotation, FPalette};
+    const TDrawStyle style{FDialect, FMeasuredDirections, FMeasuredRotation, FPalette, FModules};
     const QSize size = PictureSize();
     return DrawSvg(*measured, style, size.width(), size.height(), document, error);
   };

@@ -72,6 +72,8 @@ class TTurtleForm : public QWidget, public TTurtleViewHost {
   void SetDirections(std::int32_t n);
   // The turtle's command set: the native one, or FractInt's.
   void SetDialect(TDialect dialect);
+  // The commands are modules of parametric rules (TTurtle::SetModules).
+  void SetModules(bool modules);
   // Draws in colour with the palette (its entry 0 the background), or black on white with null.
   void SetPalette(std::shared_ptr<const TPalette> palette);
   // Prepares the turtle and runs the measuring pass under a progress dialog. True when the
@@ -196,6 +198,7 @@ class TTurtleForm : public QWidget, public TTurtleViewHost {
   std::string_view FExpandedString;
   std::int32_t FDirections = 0;
   TDialect FDialect = TDialect::Native;
+  bool FModules = false;
   std::shared_ptr<const TPalette> FPalette;
   // The fan the measuring pass started from: every drawing starts from it again.
   DirCount FMeasuredDirections = TTurtle::MaxDirections;

@@ -13,7 +13,11 @@ QColor ColorOf(const TRgb& rgb) { return QColor(rgb.r, rgb.g, rgb.b); }
 
 TPainterCanvas::TPainterCanvas(QPainter& painter, int width, int height,
                                std::shared_ptr<const TPalette> palette, double penWidth)
-    : FPainter(painter), FWidth(width), FHeight(height), FPalette(std::move(palette)) {
+    : FPainter(painter),
+      FWidth(width),
+      FHeight(height),
+      FPalette(std::move(palette)),
+      FBaseWidth(penWidth) {
   FPen = QPen(Qt::black, penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
   SetPenColor(kFirstPen);
 }
@@ -38,6 +42,11 @@ void TPainterCanvas::FillWhite() {
 
 void TPainterCanvas::SetPenColor(std::uint8_t index) {
   if (FPalette) FPen.setColor(ColorOf((*FPalette)[index]));
+  FPainter.setPen(FPen);
+}
+
+void TPainterCanvas::SetPenWidth(double pixels) {
+  FPen.setWidthF(FBaseWidth * (pixels >= 1 ? pixels : 1));
   FPainter.setPen(FPen);
 }
 

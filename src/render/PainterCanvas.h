@@ -23,12 +23,15 @@ class TPainterCanvas final : public TCanvas {
   void LineTo(int x, int y) override;
   void FillWhite() override;
   void SetPenColor(std::uint8_t index) override;
+  // The lines become so many times the width the canvas was made with.
+  void SetPenWidth(double pixels) override;
 
  private:
   QPainter& FPainter;
   int FWidth, FHeight;
   std::shared_ptr<const TPalette> FPalette;
   QPen FPen;
+  double FBaseWidth;
   int FX = 0, FY = 0;
 };
 

@@ -16,6 +16,7 @@ bool PrepareTurtle(TTurtle& turtle, const TDrawStyle& style, std::string& why) {
   why = DirectionsProblem(style.directions);
   if (!why.empty()) return false;
   turtle.SetDialect(style.dialect);
+  turtle.SetModules(style.modules);
   turtle.SetNrOfDirections(static_cast<DirCount>(style.directions));
   if (style.rotation != 0) turtle.SetTurtleRotation(style.rotation);
   turtle.SetStopRequest(false);
@@ -47,7 +48,7 @@ TRunStatus TRunJob::Expand(int iterations, std::int32_t maxExpansion) {
 }
 
 TDrawStyle TRunJob::Style(std::shared_ptr<const TPalette> palette) const {
-  return {FEngine.Dialect(), FEngine.NrOfDirections(), 0, std::move(palette)};
+  return {FEngine.Dialect(), FEngine.NrOfDirections(), 0, std::move(palette), FEngine.Parametric()};
 }
 
 TRunStatus TRunJob::Draw(TCanvas& canvas, const TDrawView& view, const TDrawStyle& style,

@@ -32,6 +32,8 @@ struct TDrawStyle {
   std::int32_t directions = 0;
   double rotation = 0;
   std::shared_ptr<const TPalette> palette;
+  // The commands are modules of parametric rules, with their numbers.
+  bool modules = false;
 };
 
 // The view of a drawing: fitted, unless a zoom or a centre is given (the turtle window's

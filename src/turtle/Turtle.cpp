@@ -131,6 +131,11 @@ void TTurtle::SetDialect(TDialect dialect) {
   DropPieces();
 }
 
+void TTurtle::SetModules(bool modules) {
+  FModules = modules;
+  DropPieces();
+}
+
 void TTurtle::ResetTurtle() {
   FDirection = 0;
   FTurtleX = 0;
@@ -141,6 +146,10 @@ void TTurtle::ResetTurtle() {
   FReverse = false;
   FColor = kStartColor;
   FFractIntStack.clear();
+  FModuleHeading = FTurtleRotation;
+  FModuleDirections = FNrOfDirections;
+  FModuleWidth = -1;
+  FModuleStack.clear();
   ClearDoubleStack(FPositionStack);
   ClearIntStack(FStateStack);
   ClearDoubleStack(FRotationStack);
@@ -294,7 +303,9 @@ void TTurtle::Measure() {
   PushDouble(FRotationStack, FTurtleRotation);
   FMinX = FMaxX = FMinY = FMaxY = 0;
 
-  if (FDialect == TDialect::FractInt)
+  if (FModules)
+    RunModulePass<false>();
+  else if (FDialect == TDialect::FractInt)
     RunFractIntPass<false>();
   else
     RunPass<false>();
@@ -334,7 +345,9 @@ void TTurtle::Draw() {
   }
   FCanvas->MoveTo(px, py);
   FCanvas->SetPenColor(FColor);
-  if (FDialect == TDialect::FractInt)
+  if (FModules)
+    RunModulePass<true>();
+  else if (FDialect == TDialect::FractInt)
     RunFractIntPass<true>();
   else
     RunPass<true>();

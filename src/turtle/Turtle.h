@@ -37,6 +37,9 @@ class TCanvas {
   // The palette entry of the lines drawn from now on. A canvas without a colour map draws
   // black whatever it is told.
   virtual void SetPenColor(std::uint8_t /*index*/) {}
+  // The width in pixels of the lines drawn from now on (1 unless told otherwise). A canvas
+  // that cannot draw wide lines draws them one pixel wide.
+  virtual void SetPenWidth(double /*pixels*/) {}
   // A drawing pass reached a checkpoint: a canvas that another thread shows while it is drawn
   // may hand over what it holds.
   virtual void Checkpoint() {}
@@ -76,6 +79,10 @@ class TTurtle {
   // ExecuteCommand always runs a native command.
   TDialect Dialect() const { return FDialect; }
   void SetDialect(TDialect dialect);
+  // The commands are modules of parametric rules: a command may carry numbers in
+  // parentheses, "F(2)+(30)" (see ModuleTurtle.cpp). Native commands otherwise.
+  bool Modules() const { return FModules; }
+  void SetModules(bool modules);
   // FractInt's colour commands count in a palette of this many entries.
   static constexpr int kFractIntColors = 256;
   // The palette entry lines start in: FractInt's first drawing colour.
@@ -178,6 +185,7 @@ class TTurtle {
   // the rest in NativeTurtle.cpp and FractIntTurtle.cpp.
   struct TNativeRun;
   struct TFractIntRun;
+  struct TModuleRun;
   pass::TPixelMap PixelMap() const;
   pass::TWalk StartWalk(bool drawing, TDialect dialect);
   std::size_t NextRun(pass::TWalk& walk, std::size_t until);
@@ -219,6 +227,16 @@ class TTurtle {
   void EndFractIntPiece();
   bool JumpFractIntPieces(pass::TWalk& walk);
 
+  template <bool Drawing>
+  void RunModulePass();
+  template <bool Drawing>
+  bool ModuleCommand(TModuleRun& run, const pass::TPixelMap& map);
+  template <bool Drawing>
+  bool ModuleStep(TModuleRun& run, const pass::TPixelMap& map, double steps, bool pen);
+  template <bool Drawing>
+  void ModuleStyle(TModuleRun& run, int color, double width);
+  double ModulePenWidth(double width) const;
+
   // The path in pieces, recorded by the measuring pass (turtle/PathPieces.h): a drawing in a
   // zoomed view jumps over the pieces that lie wholly outside the canvas.
   struct TNativeFrame {
@@ -229,6 +247,10 @@ class TTurtle {
     double x = 0, y = 0, angle = 0, size = 1;
     std::int32_t direction = 0;
     bool reverse = false;
+  };
+  struct TModuleFrame {
+    double x = 0, y = 0, heading = 0, width = -1;
+    std::int32_t sign = 1, color = kStartColor;
   };
   struct TFractIntState {
     TFractIntFrame frame;
@@ -276,6 +298,12 @@ class TTurtle {
   bool FReverse = false;
   std::uint8_t FColor = kStartColor;
   std::vector<TFractIntFrame> FFractIntStack;
+  bool FModules = false;
+  // The module pass's heading (radians), fan, and width (> 0: steps; < 0: pixels).
+  double FModuleHeading = 0;
+  std::int32_t FModuleDirections = MaxDirections;
+  double FModuleWidth = -1;
+  std::vector<TModuleFrame> FModuleStack;
   double FTurtleX = 0;
   double FTurtleY = 0;
   std::uint8_t FDirection = 0;

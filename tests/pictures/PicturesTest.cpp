@@ -77,6 +77,36 @@ TEST(PictureSurface, LinesLeaveOutTheirEndPixelAndJoinUp) {
   EXPECT_EQ(BlackPixels(s), 0);
 }
 
+// A wide line covers the pixels whose centres lie within half its width of the line between
+// its end pixels' centres, round ends included, worked out by hand.
+TEST(PictureSurface, WideLinesCoverTheirWidthWithRoundEnds) {
+  PictureSurface s(30, 20);
+  s.SetPenWidth(3);
+  s.MoveTo(10, 10);
+  s.LineTo(20, 10);
+  // Rows 9 to 11 (centres 1 or less from the line's), columns 9 to 21: the round ends reach
+  // 1.5 beyond the end pixels' centres in the line's own row and 1.1 in the rows beside it.
+  EXPECT_EQ(BlackPixels(s), 3 * 13);
+  for (int y = 9; y <= 11; ++y)
+    for (int x = 9; x <= 21; ++x) EXPECT_TRUE(IsBlack(s, x, y)) << x << "," << y;
+  s.FillWhite();
+  // Width 5, a point: a disc of radius 2.5 around (5.5, 5.5): the 21 centres within it.
+  s.SetPenWidth(5);
+  s.MoveTo(5, 5);
+  s.LineTo(5, 5);  // no line at all: nothing
+  EXPECT_EQ(BlackPixels(s), 0);
+  s.LineTo(6, 5);
+  // Centres within 2.5 of the segment (5.5,5.5)-(6.5,5.5): rows 3..7; row 5 is x 3..8 (6),
+  // rows 4 and 6 x 3..8 (6 each: 2.29 beyond the ends), rows 3 and 7 x 4..7 (4 each: 1.5).
+  EXPECT_EQ(BlackPixels(s), 6 + 6 + 6 + 4 + 4);
+  // Far out of the picture: clipped to it, the rows beyond it left alone.
+  s.FillWhite();
+  s.SetPenWidth(3);
+  s.MoveTo(-1000000, 2);
+  s.LineTo(1000000, 2);
+  EXPECT_EQ(BlackPixels(s), 3 * 30);
+}
+
 TEST(PictureSurface, LinesReachingFarOutsideAreClippedNotWalked) {
   PictureSurface s(20, 10);
   s.MoveTo(-2000000000, 5);
@@ -338,10 +368,13 @@ TEST(SvgCanvas, AnotherRenderersPictureMatchesOursWithinAPixel) {
     std::string commands;
     int directions;
     double zoom;  // 0: fitted
+    bool modules = false;
   } cases[] = {
       {"Koch curve, fitted", koch, 6, 0},
       {"Koch curve, zoomed in", koch, 6, 5.96},
       {"a branching plant, zoomed in", "F[+F[-F]F][-FF[+F]]F[+F]F[-F[+FF]]", 9, 2.5},
+      {"a plant of wide lines", "#(0.25)F(3)[+(30)#(0.12)F(2)[-(50)#F]]![-(40)!(0.05)F(2)]F(2)", 6,
+       0, true},
   };
   const QString folder = test::FreshTestFolder("svg");
   for (const auto& c : cases) {
@@ -349,6 +382,7 @@ TEST(SvgCanvas, AnotherRenderersPictureMatchesOursWithinAPixel) {
     SvgCanvas svg(230, 170);
     for (TCanvas* canvas : {static_cast<TCanvas*>(&surface), static_cast<TCanvas*>(&svg)}) {
       TTurtle turtle(canvas);
+      turtle.SetModules(c.modules);
       turtle.SetNrOfDirections(static_cast<DirCount>(c.directions));
       turtle.SetCommandString(c.commands);
       turtle.Measure();
