@@ -83,6 +83,10 @@ int ParseRunRequest(const std::vector<std::string>& args, bool render, RunReques
       r.all = true;
       continue;
     }
+    if (a == "--frames" && render) {
+      r.frames = true;
+      continue;
+    }
     if (a == "--lsystem")
       slot = &r.name;
     else if (a == "--index")
@@ -121,6 +125,11 @@ int ParseRunRequest(const std::vector<std::string>& args, bool render, RunReques
     *slot = args[++i];
   }
   if (!r.file) return usage("expected a FILE");
+  if (r.frames && r.all) return usage("--frames is for one L-system, not --all");
+  if (r.frames && (r.zoom || r.center))
+    return usage(
+        "--frames draws every frame in the last picture's fitted view: no --zoom or "
+        "--center");
   if (r.all) {
     if (r.name || r.index) return usage("--all draws every L-system: no --lsystem or --index");
     if (r.stats) return usage("--stats is for one L-system, not --all");

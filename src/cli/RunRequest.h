@@ -19,6 +19,7 @@ struct RunRequest {
       zoom, center, dialect, colors, jobs, seed;
   bool stats = false;
   bool all = false;
+  bool frames = false;  // render: the growth, iterations 0 to N, as frames
 };
 
 // Parses the options; returns kOk or the exit status of a usage error (already reported).

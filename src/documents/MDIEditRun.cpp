@@ -191,7 +191,7 @@ void TRunController::btnRunClick() {
   turtleForm->SetExpandedString(std::move(expansion.Result));
   turtleForm->SetDirections(engine->NrOfDirections());
   turtleForm->SetDialect(engine->Dialect());
-  turtleForm->SetModules(engine->Parametric());
+  turtleForm->SetModules(engine->ArrowRules() || engine->Parametric());
   if (form->Host()) turtleForm->SetPalette(form->Host()->PicturePalette(form));
   if (!self) return;
   platform::SetScreenCursor(platform::ScreenCursor::Default);

@@ -1,7 +1,9 @@
 // GIF files through giflib (see PictureEncoders.h).
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,105 @@ system::TResult<std::string> EncodeColorGif(const PictureSurface& surface,
   return EncodeGif(
       surface.Width(), surface.Height(), colours, 256, 8, 0,
       [&](int y, GifPixelType* line) { std::memcpy(line, surface.Row(y), w); }, progress);
+}
+
+struct TGifAnimation::TState {
+  std::string bytes;
+  GifFileType* gif = nullptr;
+  int width = 0, height = 0;
+  bool colour = false;
+  std::string failed;  // the first fault; the animation stops there
+
+  ~TState() {
+    int code = 0;
+    if (gif) EGifCloseFile(gif, &code);
+  }
+  system::TResult<void> Fail(const std::string& why) {
+    if (failed.empty()) failed = why;
+    return system::Failure(failed);
+  }
+  // The screen of the first frame: its size and colour table, and the loop that repeats it.
+  system::TResult<void> Open(const PictureSurface& surface) {
+    width = surface.Width();
+    height = surface.Height();
+    colour = surface.Palette() != nullptr;
+    int code = 0;
+    gif = EGifOpen(&bytes, WriteToString, &code);
+    if (!gif) return Fail(GifError(code));
+    EGifSetGifVersion(gif, true);
+    GifColorType colours[256] = {};
+    int count = 2;
+    if (colour) {
+      const TPalette& palette = *surface.Palette();
+      for (std::size_t i = 0; i < palette.size(); ++i)
+        colours[i] = {palette[i].r, palette[i].g, palette[i].b};
+      count = 256;
+    } else {
+      colours[1] = {255, 255, 255};
+    }
+    ColorMapObject* map = GifMakeMapObject(count, colours);
+    if (!map) return Fail(GifError(E_GIF_ERR_NOT_ENOUGH_MEM));
+    const int screen = EGifPutScreenDesc(gif, width, height, colour ? 8 : 1, colour ? 0 : 1, map);
+    GifFreeMapObject(map);
+    if (screen == GIF_ERROR) return Fail(GifError(gif->Error));
+    // The application extension that browsers read as "repeat for ever" (a count of 0).
+    static const unsigned char netscape[] = "NETSCAPE2.0";
+    static const unsigned char loop[] = {1, 0, 0};
+    if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+        EGifPutExtensionBlock(gif, 11, netscape) == GIF_ERROR ||
+        EGifPutExtensionBlock(gif, 3, loop) == GIF_ERROR ||
+        EGifPutExtensionTrailer(gif) == GIF_ERROR)
+      return Fail(GifError(gif->Error));
+    return {};
+  }
+};
+
+TGifAnimation::TGifAnimation() : F(std::make_unique<TState>()) {}
+TGifAnimation::~TGifAnimation() = default;
+
+system::TResult<void> TGifAnimation::AddFrame(const PictureSurface& surface, int delay) {
+  if (!F->failed.empty()) return system::Failure(F->failed);
+  if (surface.Empty()) return F->Fail("GIF encoder: an empty picture");
+  if (!F->gif) {
+    if (const std::string problem =
+            PictureSizeProblem(surface.Width(), surface.Height(), PictureType::Gif);
+        !problem.empty())
+      return F->Fail(problem);
+    if (auto opened = F->Open(surface); !opened) return opened;
+  }
+  GifFileType* const gif = F->gif;
+  if (surface.Width() != F->width || surface.Height() != F->height)
+    return F->Fail("GIF encoder: every frame must be the size of the first");
+  GraphicsControlBlock control{};
+  control.DisposalMode = DISPOSE_DO_NOT;
+  control.DelayTime = std::max(0, std::min(delay, 65535));
+  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  GifByteType extension[4];
+  const std::size_t length = EGifGCBToExtension(&control, extension);
+  if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) ==
+          GIF_ERROR ||
+      EGifPutImageDesc(gif, 0, 0, F->width, F->height, false, nullptr) == GIF_ERROR)
+    return F->Fail(GifError(gif->Error));
+  std::vector<GifPixelType> line(static_cast<std::size_t>(F->width));
+  const bool colour = F->colour;
+  for (int y = 0; y < F->height; ++y) {
+    const std::uint8_t* row = surface.Row(y);
+    // In colour the pixels are the palette's indexes; in black and white 0 is black and
+    // anything else white (entry 1).
+    for (int x = 0; x < F->width; ++x) line[x] = colour ? row[x] : row[x] != 0;
+    if (EGifPutLine(gif, line.data(), F->width) == GIF_ERROR) return F->Fail(GifError(gif->Error));
+  }
+  return {};
+}
+
+system::TResult<std::string> TGifAnimation::Finish() {
+  if (!F->failed.empty()) return system::Failure(F->failed);
+  if (!F->gif) return system::Failure("GIF encoder: an animation without a frame");
+  int code = 0;
+  const int closed = EGifCloseFile(F->gif, &code);
+  F->gif = nullptr;
+  if (closed == GIF_ERROR) return system::Failure(GifError(code));
+  return std::move(F->bytes);
 }
 
 }  // namespace ramiflor

@@ -112,4 +112,25 @@ system::TResult<void> WriteColorPicture(const PictureSurface& surface, PictureTy
                                         const std::string& fileName,
                                         const PictureProgress& progress);
 
+// An animated GIF, a frame at a time: every frame a surface of the first one's size, in colour
+// with its palette as the global colour table (the first frame's) or black and white; each
+// shown for its delay in hundredths of a second, the whole repeated without end. The frames
+// are compressed as they come: only the file's bytes are kept.
+class TGifAnimation {
+ public:
+  TGifAnimation();
+  ~TGifAnimation();
+  TGifAnimation(const TGifAnimation&) = delete;
+  TGifAnimation& operator=(const TGifAnimation&) = delete;
+  // Fails with the reason: an empty surface, a size GIF cannot hold or other than the first
+  // frame's, or the encoder's fault; the animation is then of no further use.
+  system::TResult<void> AddFrame(const PictureSurface& surface, int delay);
+  // The file's bytes; fails when no frame was added or the encoder failed.
+  system::TResult<std::string> Finish();
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> F;
+};
+
 }  // namespace ramiflor

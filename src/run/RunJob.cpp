@@ -48,7 +48,10 @@ TRunStatus TRunJob::Expand(int iterations, std::int32_t maxExpansion) {
 }
 
 TDrawStyle TRunJob::Style(std::shared_ptr<const TPalette> palette) const {
-  return {FEngine.Dialect(), FEngine.NrOfDirections(), 0, std::move(palette), FEngine.Parametric()};
+  // Blocks of rules with arrows draw through the turtle that reads modules, with their colour
+  // and width commands, parameters or not.
+  return {FEngine.Dialect(), FEngine.NrOfDirections(), 0, std::move(palette),
+          FEngine.ArrowRules() || FEngine.Parametric()};
 }
 
 TRunStatus TRunJob::Draw(TCanvas& canvas, const TDrawView& view, const TDrawStyle& style,
@@ -93,6 +96,63 @@ TRunStatus TRunJob::Draw(TCanvas& canvas, const TDrawView& view, const TDrawStyl
   result.maxY = turtle.MaxY();
   result.lines = turtle.LinesDrawn();
   return finish(TRunStatus::Ok);
+}
+
+TRunStatus TRunJob::DrawGrowth(int iterations, std::int32_t maxExpansion, TCanvas& canvas,
+                               const TDrawStyle& style, const std::function<bool(int)>& drawn,
+                               TDrawResult& frame) {
+  FReason.clear();
+  if (auto* surface = dynamic_cast<PictureSurface*>(&canvas);
+      surface && surface->Palette() != style.palette.get())
+    surface->SetPalette(style.palette);
+  // The frame: the last picture's extents, measured first.
+  TTurtle measured(&canvas);
+  {
+    if (const TRunStatus expanded = Expand(iterations, maxExpansion);
+        expanded != TRunStatus::Ok || !FEngine.ExpansionError().empty())
+      return expanded;
+    TTurtle last(&canvas);
+    if (!PrepareTurtle(last, style, FReason)) return TRunStatus::TurtleError;
+    last.SetCommands(FEngine.SharedExpandedString(), FEngine.ExpandedString());
+    FTurtle.store(&last);
+    if (FCancelled.load()) last.Stop();
+    last.Measure();
+    FTurtle.store(nullptr);
+    if (last.StopRequested()) return TRunStatus::Cancelled;
+    if (last.TurtleError()) {
+      FReason = last.StatusText();
+      return TRunStatus::TurtleError;
+    }
+    measured.AdoptMeasurements(last);
+    frame.minX = last.MinX();
+    frame.maxX = last.MaxX();
+    frame.minY = last.MinY();
+    frame.maxY = last.MaxY();
+    frame.step = last.TurtleStep();
+  }
+  for (int k = 0; k <= iterations; ++k) {
+    // Each picture from the axiom again: the same seed makes the same choices on the way.
+    if (const TRunStatus expanded = Expand(k, maxExpansion);
+        expanded != TRunStatus::Ok || !FEngine.ExpansionError().empty())
+      return expanded;
+    TTurtle turtle(&canvas);
+    if (!PrepareTurtle(turtle, style, FReason)) return TRunStatus::TurtleError;
+    turtle.SetCommands(FEngine.SharedExpandedString(), FEngine.ExpandedString());
+    turtle.AdoptMeasurements(measured);
+    FTurtle.store(&turtle);
+    if (FCancelled.load()) turtle.Stop();
+    turtle.ClearCanvas();
+    turtle.Draw();
+    FTurtle.store(nullptr);
+    if (turtle.StopRequested()) return TRunStatus::Cancelled;
+    if (turtle.TurtleError()) {
+      FReason = turtle.StatusText();
+      return TRunStatus::TurtleError;
+    }
+    frame.lines = turtle.LinesDrawn();
+    if (!drawn(k)) return TRunStatus::Cancelled;
+  }
+  return TRunStatus::Ok;
 }
 
 TRunStatus TRunJob::CompileLParser(const StringList& lines, std::string name) {

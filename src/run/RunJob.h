@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,7 +33,7 @@ struct TDrawStyle {
   std::int32_t directions = 0;
   double rotation = 0;
   std::shared_ptr<const TPalette> palette;
-  // The commands are modules of parametric rules, with their numbers.
+  // The commands are modules of rules with arrows: numbers, colour and width (ModuleTurtle.cpp).
   bool modules = false;
 };
 
@@ -80,6 +81,15 @@ class TRunJob {
 
   const TLSystem& Engine() const { return FEngine; }
   TLSystem& Engine() { return FEngine; }
+
+  // The growth of the compiled block: its pictures after 0, 1, ... `iterations` iterations,
+  // each drawn in the fitted frame of the last one, so that the plant grows in place. After
+  // picture k is on the canvas, drawn(k) is called; false from it ends the growth (Cancelled).
+  // Ok, OutOfMemory, TurtleError or Cancelled; a fault of the text while rewriting ends it Ok
+  // with Engine().ExpansionError(). `frame` gets the extents of the last picture.
+  TRunStatus DrawGrowth(int iterations, std::int32_t maxExpansion, TCanvas& canvas,
+                        const TDrawStyle& style, const std::function<bool(int)>& drawn,
+                        TDrawResult& frame);
 
   // ---- lparser documents: one L-system in 3D --------------------------------------------
   // Compiles a whole .ls document, named `name` (its file's); Ok or CompileError. Its warnings

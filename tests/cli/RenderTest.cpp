@@ -182,6 +182,65 @@ TEST_F(RenderTest, UsageAndFileErrors) {
   EXPECT_EQ(Render({doc_, "--index", "0", "--size", "1x1", "-o", Out("one.gif")}).status, 0);
 }
 
+// The black pixels of row y of an image, as (first, count); (-1, 0) for none.
+std::pair<int, int> BlackRun(const QImage& image, int y) {
+  int first = -1, count = 0;
+  for (int x = 0; x < image.width(); ++x)
+    if (image.pixelColor(x, y) == QColor(Qt::black)) {
+      if (first < 0) first = x;
+      ++count;
+    }
+  return {first, count};
+}
+
+// The growth of a line that doubles: after 2 iterations 4 steps, at 400x100 pixels 97 pixels a
+// step (97 percent of 400 over 4 steps; the line's height counts as one step). Every frame is
+// drawn at that scale from the same corner: 97, 194 and 388 black pixels in row 0, and no
+// other. Qt's own GIF reader, not the library that wrote the file, reads the frames back.
+TEST_F(RenderTest, FramesShowTheGrowthInTheLastPicturesFrame) {
+  std::ofstream(Out("grow.lin")) << "Grow {\nDirs 4\nAxiom F(1)\nF(x) -> F(x)F(x)\n}\n";
+  const std::pair<int, int> expected[] = {{0, 97}, {0, 194}, {0, 388}};
+  const auto r = Render({Out("grow.lin"), "--index", "0", "--iterations", "2", "--size", "400x100",
+                         "--frames", "--stats", "-o", Out("grow.gif")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "MinX: 0\nMaxX: 4\nMinY: 0\nMaxY: 1\nTurtleStep: 97\nlines: 4\nframes: 3\n");
+  QImageReader gif(QString::fromStdString(Out("grow.gif")));
+  EXPECT_EQ(gif.imageCount(), 3);
+  EXPECT_EQ(gif.loopCount(), -1);  // for ever
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const QImage frame = gif.read();
+    ASSERT_EQ(frame.size(), QSize(400, 100)) << gif.errorString().toStdString();
+    EXPECT_EQ(BlackRun(frame, 0), expected[k]);
+    EXPECT_EQ(BlackRun(frame, 1), std::make_pair(-1, 0));
+    EXPECT_EQ(gif.nextImageDelay(), k == 2 ? 2000 : 500);
+  }
+  // Numbered PNG files: the same frames.
+  const auto png = Render({Out("grow.lin"), "--index", "0", "--iterations", "2", "--size",
+                           "400x100", "--frames", "-o", Out("grow.png")});
+  ASSERT_EQ(png.status, 0) << png.err;
+  for (int k = 0; k < 3; ++k) {
+    const QImage frame(QString::fromStdString(Out("grow-" + std::to_string(k) + ".png")));
+    ASSERT_EQ(frame.size(), QSize(400, 100)) << k;
+    EXPECT_EQ(BlackRun(frame, 0), expected[k]) << k;
+  }
+  EXPECT_FALSE(fs::exists(Out("grow-3.png")));
+  EXPECT_FALSE(fs::exists(Out("grow.png")));
+
+  for (const auto& [args, error] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"--frames", "-o", Out("g.svg")}, "--frames writes an animated .gif"},
+           {{"--frames", "-o", Out("g.jpg")}, "--frames writes an animated .gif"},
+           {{"--frames", "--zoom", "2", "-o", Out("g.gif")}, "no --zoom or --center"},
+       }) {
+    std::vector<std::string> all{Out("grow.lin"), "--index", "0"};
+    all.insert(all.end(), args.begin(), args.end());
+    const auto bad = Render(all);
+    EXPECT_EQ(bad.status, 2) << error;
+    EXPECT_NE(bad.err.find(error), std::string::npos) << bad.err;
+  }
+  EXPECT_EQ(Render({Out("grow.lin"), "--all", "--frames", "-o", Out("d")}).status, 2);
+}
+
 TEST_F(RenderTest, EveryExampleRenders) {
   const fs::path examples = RAMIFLOR_EXAMPLES_DIR;
   for (int k = 0; k < 13; ++k) {
