@@ -192,6 +192,8 @@ void TRunController::btnRunClick() {
   turtleForm->SetDirections(engine->NrOfDirections());
   turtleForm->SetDialect(engine->Dialect());
   turtleForm->SetModules(engine->ArrowRules() || engine->Parametric());
+  turtleForm->SetSource({form->Editor->Lines(), engine->Dialect(), *iterations,
+                         engine->MaxExpansion(), engine->Seed(), engine->Stochastic()});
   if (form->Host()) turtleForm->SetPalette(form->Host()->PicturePalette(form));
   if (!self) return;
   platform::SetScreenCursor(platform::ScreenCursor::Default);

@@ -429,6 +429,12 @@ void TTurtleForm::keyPressEvent(QKeyEvent* event) {
       case Qt::Key_0:
         FitView();
         return;
+      case Qt::Key_PageUp:
+        if (FHasSource) ShowGrowthStep(FGrowthStep - 1);
+        return;
+      case Qt::Key_PageDown:
+        if (FHasSource) ShowGrowthStep(FGrowthStep + 1);
+        return;
       default:
         break;
     }

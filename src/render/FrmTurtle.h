@@ -35,13 +35,16 @@
 
 #include "pictures/Palette.h"
 #include "render/TurtleImage.h"
+#include "system/TextUtils.h"
 #include "turtle/Turtle.h"
 
 class QAction;
+class QLabel;
 class QPrinter;
 class QFrame;
 class QProgressBar;
 class QPushButton;
+class QSlider;
 class QTimer;
 
 namespace ramiflor {
@@ -49,6 +52,19 @@ namespace ramiflor {
 class PictureSurface;
 class TPictureLook;
 class TCharBuffer;
+class TLSystem;
+
+// Where a window's string came from: the block, its dialect, and how it was expanded. With it
+// the window steps through the growth (the strings of fewer iterations) and draws a block of
+// stochastic rules again from another seed.
+struct TTurtleSource {
+  StringList block;
+  TDialect dialect = TDialect::Native;
+  int iterations = 0;
+  std::int32_t maxExpansion = 0;
+  std::uint64_t seed = 0;
+  bool stochastic = false;
+};
 
 class TTurtleForm : public QWidget, public TTurtleViewHost {
   Q_OBJECT
@@ -76,6 +92,9 @@ class TTurtleForm : public QWidget, public TTurtleViewHost {
   void SetModules(bool modules);
   // Draws in colour with the palette (its entry 0 the background), or black on white with null.
   void SetPalette(std::shared_ptr<const TPalette> palette);
+  // The block the string was expanded from: the growth controls and New Seed work with it.
+  // Without a source the window shows the one string it was given.
+  void SetSource(TTurtleSource source);
   // Prepares the turtle and runs the measuring pass under a progress dialog. True when the
   // picture can be drawn; false when it cannot (the reason was shown) or the user cancelled.
   bool SizeDrawing();
@@ -102,6 +121,24 @@ class TTurtleForm : public QWidget, public TTurtleViewHost {
   void PrintPicture();
   // The folder of the document the picture was run from: a print into a PDF file proposes it.
   void SetDocumentFolder(const QString& folder) { FDocumentFolder = folder; }
+
+  // ---- The growth ---------------------------------------------------------------------------
+  // The picture after `iteration` iterations (0 to the run's), drawn in the frame of the
+  // last one so that the plant grows in place; Page Up and Page Down step back and forth.
+  void ShowGrowthStep(int iteration);
+  int GrowthStep() const { return FGrowthStep; }
+  // Play shows one step after the other up to the last (from the start when at the last);
+  // Pause stops there.
+  void PlayGrowth();
+  bool GrowthPlaying() const;
+  // Saves the growth, iterations 0 to the run's, as an animated GIF or as numbered PNG
+  // files (name-0.png ...), each in the last picture's frame at the picture's size.
+  void SaveGrowth();
+  // Expands the block again from a new seed (stochastic rules only) and shows the new plant;
+  // the title names the seed.
+  void NewSeed();
+  // The seed the picture shown was drawn from.
+  std::uint64_t Seed() const { return FSource.seed; }
 
   // ---- The view ---------------------------------------------------------------------------------
   // Magnifies by `factor` about the surface's pixel `at`: the point shown there stays there.
@@ -145,6 +182,15 @@ class TTurtleForm : public QWidget, public TTurtleViewHost {
   QTimer* Timer1;
   QAction* Copy1;   // "Copy", Ctrl+C, in the picture's context menu
   QAction* Print1;  // "Print...", Ctrl+P, in the picture's context menu
+  // The growth: Play/Pause, the slider of the iteration shown, its label, Save Growth and New
+  // Seed (shown for stochastic rules only); all hidden without a source.
+  QPushButton* btnPlay;
+  QSlider* GrowthSlider;
+  QLabel* GrowthLabel;
+  QPushButton* btnSaveGrowth;
+  QPushButton* btnNewSeed;
+  QAction* SaveGrowth1;
+  QAction* NewSeed1;
 
  signals:
   // A drawing pass has returned (finished, stopped or failed).
@@ -159,6 +205,15 @@ class TTurtleForm : public QWidget, public TTurtleViewHost {
 
  private:
   void FormCreate();
+  void CreateGrowthControls();
+  // Lays out the growth row from `top` across `width`; its height.
+  int LayoutGrowthControls(int top, int width);
+  void UpdateGrowthControls();
+  void GrowthTimerTick();
+  // The block compiled for the growth and New Seed, or null when it does not compile.
+  TLSystem* GrowthEngine();
+  // Hands the turtle the string of `iteration` iterations, expanded from the source.
+  bool TakeGrowthString(int iteration);
   void FormResize();
   void FormClose();
   void LayoutControls();
@@ -215,6 +270,14 @@ class TTurtleForm : public QWidget, public TTurtleViewHost {
   int FHoldMilliseconds = 150;
   QTimer* FPictureRequest;  // starts the drawing a new size asked for, outside its event
   QTimer* FRefresh;         // shows the growing picture while a drawing runs
+  TTurtleSource FSource;
+  bool FHasSource = false;
+  int FGrowthStep = 0;
+  std::unique_ptr<TLSystem> FGrowthEngine;
+  // The string of the whole run, kept while the growth shows another.
+  std::shared_ptr<const void> FLastOwner;
+  std::string_view FLastString;
+  QTimer* FGrowthTimer;
 };
 
 }  // namespace ramiflor

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/LSystem.h"
 #include "pictures/PictureSurface.h"
 #include "platform/Dialogs.h"
 #include "platform/Help.h"
@@ -137,6 +138,7 @@ TTurtleForm::TTurtleForm(QWidget* owner)
   FRefresh->setInterval(kRefreshMilliseconds);
   connect(FRefresh, &QTimer::timeout, this, &TTurtleForm::ShowGrowingPicture);
 
+  CreateGrowthControls();
   FormCreate();
 }
 
@@ -230,10 +232,14 @@ void TTurtleForm::LayoutControls() {
   int saveLeft = buttonSave->width() / 8;
   int saveTop = buttonSave->y();
   const int panelWidth = static_cast<int>(w * 0.95);
-  const int panelHeight = std::max(0, h - 4 * bh);
+  // The growth's row, when the window has one, lies between the picture and the buttons.
+  const bool growthRow = btnPlay->isVisibleTo(this) || btnNewSeed->isVisibleTo(this);
+  const int growthHeight = growthRow ? bh + bh / 8 : 0;
+  const int panelHeight = std::max(0, h - 4 * bh - growthHeight);
   Panel1->setGeometry(Panel1->x(), Panel1->y(), panelWidth, panelHeight);
   const int closeLeft = static_cast<int>(w * 0.5 - bw * 0.5);
-  const int bottom = Panel1->y() + panelHeight;
+  if (growthRow) LayoutGrowthControls(Panel1->y() + panelHeight + bh / 8, w);
+  const int bottom = Panel1->y() + panelHeight + growthHeight;
   int closeTop = bottom + (h - bottom) / 2 - bh / 2;
   if (closeTop + 2 * bh + bh / 8 >= h) closeTop = bottom + bh / 8;
   if (saveLeft + buttonSave->width() <= closeLeft) {

@@ -116,6 +116,8 @@ class TTurtle {
   // long as it reads them, so a long string is shared, never copied.
   void SetCommands(std::shared_ptr<const void> owner, std::string_view commands);
   std::string_view CommandString() const { return FCommandString; }
+  // What keeps the commands alive (null for commands that live elsewhere unowned).
+  const std::shared_ptr<const void>& CommandOwner() const { return FCommandOwner; }
   // Runs every command without drawing and records the extents of the path.
   void Measure();
   // Runs every command again and draws the path, scaled to the canvas's current size through

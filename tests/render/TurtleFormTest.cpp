@@ -53,18 +53,6 @@ QImage Reference(const std::string& commands, int directions, QSize size) {
 
 class TurtleFormTest : public test::TurtleWindowTest {
  protected:
-  static bool Idle(TTurtleForm* form, std::uint64_t drawings = 1) {
-    return form->DrawingsStarted() >= drawings && !form->PassRunning();
-  }
-  // Measures, shows, and waits until the first drawing is done.
-  TTurtleForm* Shown(const std::string& commands, int directions,
-                     const QString& title = "Koch(3)") {
-    TTurtleForm* form = Make(commands, directions, title);
-    EXPECT_TRUE(form->SizeDrawing());
-    form->show();
-    EXPECT_TRUE(test::WaitFor([&] { return Idle(form); }));
-    return form;
-  }
   QString StoredImagePath() {
     platform::TRegistry registry;
     if (!registry.OpenKey(ApplicationSubKey(TurtleFormKey), false) ||

@@ -16,6 +16,7 @@
 #include "support/ScopedSettings.h"
 #include "support/ScopedWindowCheckpoints.h"
 #include "support/TestSupport.h"
+#include "support/WindowThread.h"
 
 namespace ramiflor::test {
 
@@ -33,6 +34,19 @@ class TurtleWindowTest : public ::testing::Test {
     form->SetTitle(title);
     form->SetExpandedString(commands);
     form->SetDirections(directions);
+    return form;
+  }
+
+  static bool Idle(TTurtleForm* form, std::uint64_t drawings = 1) {
+    return form->DrawingsStarted() >= drawings && !form->PassRunning();
+  }
+  // Measures, shows, and waits until the first drawing is done.
+  TTurtleForm* Shown(const std::string& commands, int directions,
+                     const QString& title = "Koch(3)") {
+    TTurtleForm* form = Make(commands, directions, title);
+    EXPECT_TRUE(form->SizeDrawing());
+    form->show();
+    EXPECT_TRUE(WaitFor([&] { return Idle(form); }));
     return form;
   }
 

@@ -1,0 +1,335 @@
+// The turtle window's growth and seed (see FrmTurtle.h): the picture after fewer iterations in
+// the frame of the whole run, played as an animation or saved as one, and stochastic rules drawn
+// again from another seed.
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <algorithm>
+#include <random>
+
+#include "engine/LSystem.h"
+#include "pictures/PictureSurface.h"
+#include "pictures/PictureWriters.h"
+#include "platform/Cursor.h"
+#include "platform/Dialogs.h"
+#include "platform/Latin1Text.h"
+#include "render/FrmTurtle.h"
+#include "render/frmShowProgress.h"
+#include "run/RunJob.h"
+#include "system/CharBuffer.h"
+#include "system/Files.h"
+
+namespace ramiflor {
+
+namespace {
+
+// How long a step of the growth is shown while it plays, and in a saved animation (the last
+// one longer), in milliseconds.
+constexpr int kStepMilliseconds = 500;
+constexpr int kLastStepMilliseconds = 2000;
+
+const char* const kGrowthFilter = "Animated GIF (*.gif)|*.gif|PNG frames (*.png)|*.png";
+
+}  // namespace
+
+void TTurtleForm::CreateGrowthControls() {
+  btnPlay = new QPushButton("&Play", this);
+  btnPlay->setToolTip(
+      "Watch the plant grow, one iteration after the other (Page Up, Page Down "
+      "step)");
+  btnPlay->setAutoDefault(true);
+  connect(btnPlay, &QPushButton::clicked, this, &TTurtleForm::PlayGrowth);
+
+  GrowthSlider = new QSlider(Qt::Horizontal, this);
+  GrowthSlider->setToolTip("The iteration shown");
+  GrowthSlider->setPageStep(1);
+  connect(GrowthSlider, &QSlider::valueChanged, this, &TTurtleForm::ShowGrowthStep);
+  GrowthLabel = new QLabel(this);
+
+  btnSaveGrowth = new QPushButton("Save &Growth...", this);
+  btnSaveGrowth->setToolTip("Save the growth as an animated GIF or as PNG frames");
+  btnSaveGrowth->setAutoDefault(true);
+  connect(btnSaveGrowth, &QPushButton::clicked, this, &TTurtleForm::SaveGrowth);
+  btnNewSeed = new QPushButton("New S&eed", this);
+  btnNewSeed->setToolTip("Draw the stochastic rules again from another seed");
+  btnNewSeed->setAutoDefault(true);
+  connect(btnNewSeed, &QPushButton::clicked, this, &TTurtleForm::NewSeed);
+
+  SaveGrowth1 = new QAction("Save &Growth...", this);
+  SaveGrowth1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  SaveGrowth1->setShortcutContext(Qt::WindowShortcut);
+  connect(SaveGrowth1, &QAction::triggered, this, &TTurtleForm::SaveGrowth);
+  NewSeed1 = new QAction("New S&eed", this);
+  NewSeed1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  NewSeed1->setShortcutContext(Qt::WindowShortcut);
+  connect(NewSeed1, &QAction::triggered, this, &TTurtleForm::NewSeed);
+  addAction(SaveGrowth1);
+  addAction(NewSeed1);
+
+  FGrowthTimer = new QTimer(this);
+  FGrowthTimer->setInterval(kStepMilliseconds);
+  connect(FGrowthTimer, &QTimer::timeout, this, &TTurtleForm::GrowthTimerTick);
+  UpdateGrowthControls();
+}
+
+void TTurtleForm::SetSource(TTurtleSource source) {
+  FSource = std::move(source);
+  FHasSource = true;
+  FGrowthStep = FSource.iterations;
+  FGrowthEngine.reset();
+  if (!TurtleImage->actions().contains(SaveGrowth1)) TurtleImage->addAction(SaveGrowth1);
+  if (FSource.stochastic && !TurtleImage->actions().contains(NewSeed1))
+    TurtleImage->addAction(NewSeed1);
+  UpdateGrowthControls();
+  LayoutControls();
+}
+
+void TTurtleForm::UpdateGrowthControls() {
+  const bool growth = FHasSource && FSource.iterations > 0;
+  for (QWidget* w : {static_cast<QWidget*>(btnPlay), static_cast<QWidget*>(GrowthSlider),
+                     static_cast<QWidget*>(GrowthLabel), static_cast<QWidget*>(btnSaveGrowth)})
+    w->setVisible(growth);
+  btnNewSeed->setVisible(FHasSource && FSource.stochastic);
+  SaveGrowth1->setEnabled(growth);
+  NewSeed1->setEnabled(FHasSource && FSource.stochastic);
+  {
+    const QSignalBlocker quiet(GrowthSlider);
+    GrowthSlider->setRange(0, FSource.iterations);
+    GrowthSlider->setValue(FGrowthStep);
+  }
+  GrowthLabel->setText(QString("Iteration %1 of %2").arg(FGrowthStep).arg(FSource.iterations));
+  btnPlay->setText(FGrowthTimer && FGrowthTimer->isActive() ? "&Pause" : "&Play");
+}
+
+int TTurtleForm::LayoutGrowthControls(int top, int width) {
+  const bool growth = btnPlay->isVisibleTo(this), seed = btnNewSeed->isVisibleTo(this);
+  if (!growth && !seed) return 0;
+  const int bh = btnClose->height(), gap = std::max(4, bh / 8);
+  int left = gap, right = width - gap;
+  if (seed) {
+    const int w = std::max(btnClose->width(), btnNewSeed->sizeHint().width());
+    btnNewSeed->setGeometry(right - w, top, w, bh);
+    right -= w + gap;
+  }
+  if (growth) {
+    const int playWidth = std::max(btnClose->width(), btnPlay->sizeHint().width());
+    btnPlay->setGeometry(left, top, playWidth, bh);
+    left += playWidth + gap;
+    const int saveWidth = std::max(btnClose->width(), btnSaveGrowth->sizeHint().width());
+    btnSaveGrowth->setGeometry(right - saveWidth, top, saveWidth, bh);
+    right -= saveWidth + gap;
+    const int labelWidth =
+        GrowthLabel->fontMetrics().horizontalAdvance(QString("Iteration %1 of %1").arg(255)) + gap;
+    GrowthLabel->setGeometry(right - labelWidth, top, labelWidth, bh);
+    right -= labelWidth + gap;
+    GrowthSlider->setGeometry(left, top, std::max(24, right - left), bh);
+  }
+  return bh + gap;
+}
+
+TLSystem* TTurtleForm::GrowthEngine() {
+  if (FGrowthEngine) return FGrowthEngine.get();
+  auto engine = std::make_unique<TLSystem>();
+  engine->SetDialect(FSource.dialect);
+  engine->SetLSystemText(FSource.block);
+  if (!engine->CheckSyntax()) return nullptr;
+  engine->SetSeed(FSource.seed);
+  if (FSource.maxExpansion > 0) engine->SetMaxExpansion(FSource.maxExpansion);
+  FGrowthEngine = std::move(engine);
+  return FGrowthEngine.get();
+}
+
+bool TTurtleForm::TakeGrowthString(int iteration) {
+  if (!FTurtle) return false;
+  if (!FLastOwner) {
+    // The run's own string: kept, so that the last step needs no expansion.
+    FLastString = FTurtle->CommandString();
+    FLastOwner = FTurtle->CommandOwner();
+  }
+  if (iteration == FSource.iterations) {
+    FTurtle->SetCommands(FLastOwner, FLastString);
+    return true;
+  }
+  TLSystem* engine = GrowthEngine();
+  if (!engine) return false;
+  platform::SetScreenCursor(platform::ScreenCursor::HourGlass);
+  engine->SetNumberOfIterations(static_cast<std::uint8_t>(iteration));
+  engine->Expand();
+  platform::SetScreenCursor(platform::ScreenCursor::Default);
+  if (engine->OutOfMemory() || !engine->ExpansionError().empty()) return false;
+  FTurtle->SetCommands(engine->SharedExpandedString(), engine->ExpandedString());
+  return true;
+}
+
+void TTurtleForm::ShowGrowthStep(int iteration) {
+  if (!FHasSource || !FShown || !FTurtle || FCloseRequested) return;
+  iteration = std::clamp(iteration, 0, FSource.iterations);
+  if (iteration == FGrowthStep) {
+    UpdateGrowthControls();
+    return;
+  }
+  // The extents stay those the whole run measured: the plant grows in its final frame.
+  if (!TakeGrowthString(iteration)) {
+    platform::Beep();
+    UpdateGrowthControls();
+    return;
+  }
+  FGrowthStep = iteration;
+  UpdateGrowthControls();
+  FormPaint();
+}
+
+bool TTurtleForm::GrowthPlaying() const { return FGrowthTimer->isActive(); }
+
+void TTurtleForm::PlayGrowth() {
+  if (!FHasSource || FSource.iterations == 0) return;
+  if (FGrowthTimer->isActive()) {
+    FGrowthTimer->stop();
+  } else {
+    if (FGrowthStep == FSource.iterations) ShowGrowthStep(0);
+    FGrowthTimer->start();
+  }
+  UpdateGrowthControls();
+}
+
+void TTurtleForm::GrowthTimerTick() {
+  if (FGrowthStep >= FSource.iterations || FCloseRequested) {
+    FGrowthTimer->stop();
+    UpdateGrowthControls();
+    return;
+  }
+  ShowGrowthStep(FGrowthStep + 1);
+  if (FGrowthStep >= FSource.iterations) {
+    FGrowthTimer->stop();
+    UpdateGrowthControls();
+  }
+}
+
+void TTurtleForm::NewSeed() {
+  if (!FHasSource || !FSource.stochastic || !FShown || !FTurtle || FCloseRequested) return;
+  TLSystem* engine = GrowthEngine();
+  if (!engine) return;
+  FGrowthTimer->stop();
+  std::random_device device;
+  const std::uint64_t seed = (std::uint64_t{device()} << 32 | device()) % 1000000000u;
+  engine->SetSeed(seed);
+  engine->SetNumberOfIterations(static_cast<std::uint8_t>(FSource.iterations));
+  platform::SetScreenCursor(platform::ScreenCursor::HourGlass);
+  engine->Expand();
+  if (engine->OutOfMemory() || !engine->ExpansionError().empty()) {
+    platform::SetScreenCursor(platform::ScreenCursor::Default);
+    platform::Beep();
+    return;
+  }
+  FSource.seed = seed;
+  StopPass();
+  FLastOwner = engine->SharedExpandedString();
+  FLastString = engine->ExpandedString();
+  FTurtle->SetCommands(FLastOwner, FLastString);
+  FGrowthStep = FSource.iterations;
+  // The new plant has extents of its own: measured anew, and shown fitted.
+  FTurtle->SetNrOfDirections(FMeasuredDirections);
+  FTurtle->SetTurtleRotation(FMeasuredRotation);
+  FTurtle->SetStopRequest(false);
+  FTurtle->Measure();
+  FTurtle->FitView();
+  platform::SetScreenCursor(platform::ScreenCursor::Default);
+  // The title names the new seed in place of the old one.
+  const qsizetype at = FTitle.lastIndexOf(" seed ");
+  FTitle = (at >= 0 ? FTitle.left(at) : FTitle) + QString(" seed %1").arg(seed);
+  FCaption = FTitle;
+  UpdateCaption();
+  UpdateGrowthControls();
+  FormPaint();
+}
+
+void TTurtleForm::SaveGrowth() {
+  if (!FHasSource || FSource.iterations == 0 || !FShown || FCloseRequested) return;
+  FGrowthTimer->stop();
+  UpdateGrowthControls();
+  platform::FileDialogOptions options;
+  options.caption = "Save Growth";
+  options.filter = kGrowthFilter;
+  options.filterIndex = 1;
+  options.defaultExtension = "gif";
+  options.fileName = FTitle;
+  options.initialFolder = FDocumentFolder;
+  options.overwritePrompt = true;
+  const QPointer<TTurtleForm> self(this);
+  const platform::FileDialogResult chosen = platform::ExecuteSaveDialog(options, this);
+  if (!self || !chosen.accepted || FCloseRequested) return;
+  const QString target = chosen.fileName;
+  const bool png = target.endsWith(".png", Qt::CaseInsensitive) ||
+                   (!target.endsWith(".gif", Qt::CaseInsensitive) && chosen.filterIndex == 2);
+  const std::string fileName =
+      QFile::encodeName(png || target.endsWith(".gif", Qt::CaseInsensitive) ? target
+                                                                            : target + ".gif")
+          .toStdString();
+
+  // The growth is drawn from the block again, at the picture's size, under a progress dialog.
+  const QSize size = PictureSize();
+  auto job = std::make_shared<TRunJob>();
+  if (job->Compile(FSource.block, FSource.dialect) != TRunStatus::Ok) {
+    platform::ShowErrorMessage(FromBytes(job->Reason()), this);
+    return;
+  }
+  job->Engine().SetSeed(FSource.seed);
+  const TDrawStyle style{FDialect, FMeasuredDirections, FMeasuredRotation, FPalette, FModules};
+  const int last = FSource.iterations;
+  const std::int32_t maxExpansion =
+      FSource.maxExpansion > 0 ? FSource.maxExpansion : TLSystem::DefaultMaxExpansion;
+  auto fault = std::make_shared<std::string>();
+  auto status = std::make_shared<TRunStatus>(TRunStatus::Ok);
+  const auto work = [job, style, size, last, maxExpansion, png, fileName, fault, status] {
+    PictureSurface surface(size.width(), size.height());
+    TGifAnimation animation;
+    const auto drawn = [&](int k) {
+      if (!png) {
+        auto added = animation.AddFrame(
+            surface, (k == last ? kLastStepMilliseconds : kStepMilliseconds) / 10);
+        if (!added) *fault = added.Error();
+        return fault->empty();
+      }
+      const std::string::size_type dot = fileName.size() - 4;
+      const std::string name =
+          fileName.substr(0, dot) + "-" + std::to_string(k) + fileName.substr(dot);
+      auto written = style.palette
+                         ? WriteColorPicture(surface, PictureType::Png, name, {})
+                         : WritePicture(MonochromeCopy(surface), PictureType::Png, name, {});
+      if (!written) *fault = "Cannot write \"" + name + "\": " + written.Error();
+      return fault->empty();
+    };
+    TDrawResult frame;
+    *status = job->DrawGrowth(last, maxExpansion, surface, style, drawn, frame);
+    if (*status != TRunStatus::Ok || !fault->empty() || png) return;
+    auto bytes = animation.Finish();
+    if (!bytes) {
+      *fault = bytes.Error();
+      return;
+    }
+    if (auto written = system::WriteFileAtomically(fileName, bytes.value()); !written)
+      *fault = "Cannot write \"" + fileName + "\": " + written.Error();
+  };
+  auto* progress = new TShowProgress(this);
+  btnClose->setEnabled(false);
+  progress->Execute(
+      "Saving the growth of " + FTitle, work, [job] { return job->Progress(); },
+      [job] { job->Cancel(); });
+  if (!self) return;
+  delete progress;
+  btnClose->setEnabled(true);
+  if (!fault->empty()) {
+    platform::ShowErrorMessage(FromBytes(*fault), this);
+  } else if (const std::string& error = job->Engine().ExpansionError(); !error.empty()) {
+    platform::ShowErrorMessage(FromBytes(error), this);
+  } else if (*status != TRunStatus::Ok && *status != TRunStatus::Cancelled) {
+    platform::ShowErrorMessage(FromBytes(job->Reason()), this);
+  }
+}
+
+}  // namespace ramiflor
