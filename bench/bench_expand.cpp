@@ -87,7 +87,43 @@ void BM_PlainExpand(benchmark::State& state, const System& s) {
   Report(state, length, peak);
 }
 
+// Blocks of rules with arrows, each expanded to the 10,000,000-character limit: the
+// context-free Koch curve written with an arrow, and as parametric rules whose modules carry
+// the length of their segment (about 20 characters an F).
+struct PlantSystem {
+  const char* name;
+  StringList lines;
+  int iterations;
+};
+
+const PlantSystem kPlantSystems[] = {
+    {"ArrowKoch", {"ArrowKoch {", "Dirs 6", "Axiom F", "F -> F+F--F+F", "}"}, 12},
+    {"ParametricKoch",
+     {"ParametricKoch {", "Dirs 6", "Axiom F(1)", "F(x) -> F(x/3)+F(x/3)--F(x/3)+F(x/3)", "}"},
+     10},
+    {"StochasticFig127",
+     {"Fig127 {", "#Seed = 42", "Dirs 14", "Axiom F", "F -> F[+F]F[-F]F : 0.33",
+      "F -> F[+F]F : 0.33", "F -> F[-F]F : 0.34", "}"},
+     9},
+};
+
+void BM_ExpandPlant(benchmark::State& state, const PlantSystem& s) {
+  TLSystem e;
+  e.SetLSystemText(s.lines);
+  e.SetNumberOfIterations(static_cast<std::uint8_t>(s.iterations));
+  std::size_t length = 0;
+  for (auto _ : state) {
+    e.Expand();
+    length = e.ExpandedString().size();
+    benchmark::DoNotOptimize(e.ExpandedString().data());
+  }
+  Report(state, length, 0);
+}
+
 const int kRegistered = [] {
+  for (const auto& s : kPlantSystems)
+    benchmark::RegisterBenchmark((std::string("ExpandPlant/") + s.name).c_str(), BM_ExpandPlant, s)
+        ->Unit(benchmark::kMillisecond);
   for (const auto& s : kSystems) {
     benchmark::RegisterBenchmark((std::string("Expand/") + s.name).c_str(), BM_Expand, s)
         ->Unit(benchmark::kMillisecond);

@@ -321,25 +321,34 @@ std::string TLSystem::ErrorMessage() const {
 
 void TLSystem::ExpandParametric() {
   const std::size_t limit = FMaxExpansion > 0 ? static_cast<std::size_t>(FMaxExpansion) : 0;
-  TModules current = FAxiomModules, next;
+  // The two rows of modules take turns, and keep their memory for the next run: what a run
+  // writes lies in memory that the runs before have touched already. The last iteration
+  // writes its text straight into the result.
+  TModules& current = FModulesA;
+  TModules& next = FModulesB;
+  current = FAxiomModules;
   for (unsigned i = 1; i <= FNumberOfIterations; ++i) {
     FCurrentIteration = static_cast<std::uint8_t>(i);
     if (AbortAsked()) break;
     bool cut = false;
     std::int32_t faultLine = 0;
-    FParametricRules.ExpandOnce(current, next, limit, cut, faultLine,
-                                [this] { return AbortAsked(); });
+    const bool last = i == FNumberOfIterations && limit > 0;
+    if (last)
+      FParametricRules.ExpandToText(current, *FExpansion, limit, cut, faultLine,
+                                    [this] { return AbortAsked(); });
+    else
+      FParametricRules.ExpandOnce(current, next, limit, cut, faultLine,
+                                  [this] { return AbortAsked(); });
     if (faultLine > 0) {
       FExpansionError = "Error in line number " + std::to_string(faultLine) + " : Division by zero";
       break;
     }
-    std::swap(current, next);
     if (cut) FOverflowed = true;
+    if (last) return;
+    std::swap(current, next);
     if (AbortAsked()) break;
   }
-  std::string text;
-  current.AppendText(text);
-  FExpansion->Assign(text);
+  current.Text(*FExpansion);
 }
 
 void TLSystem::Expand() {

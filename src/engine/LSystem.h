@@ -193,6 +193,7 @@ class TLSystem {
   bool FParametric = false;
   std::vector<TParametricRule> FParametricList;
   TParametricRules FParametricRules;
+  TModules FModulesA, FModulesB;  // the rows of modules of a parametric expansion
   TModules FAxiomModules;
   std::string FErrorDetail;  // what a ParametricError found
   std::string FExpansionError;

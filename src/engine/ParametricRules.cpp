@@ -1,5 +1,6 @@
 #include "engine/ParametricRules.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "system/Checkpoint.h"
@@ -104,13 +105,15 @@ void TModules::Clear() {
   First.clear();
   Count.clear();
   Numbers.clear();
+  TextBytes = kUncounted;
 }
 
 void TModules::Add(char symbol, const double* numbers, std::size_t count) {
   Symbols.push_back(symbol);
   First.push_back(static_cast<std::uint32_t>(Numbers.size()));
   Count.push_back(static_cast<std::uint8_t>(count));
-  Numbers.insert(Numbers.end(), numbers, numbers + count);
+  // Most modules have a number or two: pushed one by one, not copied by a call.
+  for (std::size_t k = 0; k < count; ++k) Numbers.push_back(numbers[k]);
 }
 
 std::size_t TModules::TextLength(char /*symbol*/, const double* numbers, std::size_t count) {
@@ -118,6 +121,36 @@ std::size_t TModules::TextLength(char /*symbol*/, const double* numbers, std::si
   std::size_t length = 1 + 2 + (count - 1);
   for (std::size_t k = 0; k < count; ++k) length += NumberLength(numbers[k]);
   return length;
+}
+
+std::size_t TModules::TextSize() const {
+  std::size_t size = 0;
+  for (std::size_t m = 0; m < Symbols.size(); ++m)
+    size += TextLength(Symbols[m], Numbers.data() + First[m], Count[m]);
+  return size;
+}
+
+std::size_t TModules::Text(TCharBuffer& text) const {
+  const std::size_t size = TextBytes == kUncounted ? TextSize() : TextBytes;
+  text.Reserve(size + 1);
+  text.SetSize(static_cast<std::size_t>(WriteText(text.Data()) - text.Data()));
+  return size;
+}
+
+char* TModules::WriteText(char* out) const {
+  for (std::size_t m = 0; m < Symbols.size(); ++m) {
+    *out++ = Symbols[m];
+    const std::size_t count = Count[m];
+    if (count == 0) continue;
+    *out++ = '(';
+    for (std::size_t k = 0; k < count; ++k) {
+      if (k > 0) *out++ = ',';
+      const auto [end, error] = std::to_chars(out, out + 32, Numbers[First[m] + k]);
+      out = error == std::errc() ? end : out;
+    }
+    *out++ = ')';
+  }
+  return out;
 }
 
 void TModules::AppendText(std::string& text) const {
@@ -235,27 +268,26 @@ bool ReadDefineDirective(std::string_view line, std::map<std::string, double>& c
 void TParametricRules::Set(std::vector<TParametricRule> rules) {
   FRules = std::move(rules);
   for (auto& of : FRulesOf) of.clear();
-  for (std::uint32_t k = 0; k < FRules.size(); ++k)
+  FMostModules = 1;
+  FMostNumbers = 0;
+  for (std::uint32_t k = 0; k < FRules.size(); ++k) {
     FRulesOf[static_cast<unsigned char>(FRules[k].Symbol)].push_back(k);
+    std::size_t numbers = 0;
+    for (const TModuleTemplate& t : FRules[k].Successor) numbers += t.Arguments.size();
+    FMostModules = std::max(FMostModules, FRules[k].Successor.size());
+    FMostNumbers = std::max(FMostNumbers, numbers);
+  }
 }
 
-void TParametricRules::ExpandOnce(const TModules& in, TModules& out, std::size_t limit, bool& cut,
-                                  std::int32_t& faultLine,
-                                  const std::function<bool()>& abort) const {
-  out.Clear();
-  cut = false;
-  std::size_t length = 0;
-  std::vector<double> numbers;
-  const auto add = [&](char symbol, const double* values, std::size_t count) {
-    const std::size_t size = TModules::TextLength(symbol, values, count);
-    if (size > limit - length) {
-      cut = true;
-      return false;
-    }
-    length += size;
-    out.Add(symbol, values, count);
-    return true;
-  };
+// The longest text of a number in its shortest exact form: "-1.2345678901234567e-308".
+constexpr std::size_t kMostNumberLength = 24;
+
+// One parallel rewrite of `in`: every module's successor, or the module itself, goes to
+// emit(symbol, numbers, count), which returns false to end the rewrite there.
+template <class Emit>
+void TParametricRules::Rewrite(const TModules& in, Emit&& emit, std::int32_t& faultLine,
+                               const std::function<bool()>& abort) const {
+  double numbers[kMostNumbers];
   for (std::size_t m = 0; m < in.Size(); ++m) {
     system::Checkpoint();
     if (abort()) return;
@@ -279,21 +311,98 @@ void TParametricRules::ExpandOnce(const TModules& in, TModules& out, std::size_t
       }
     }
     if (!chosen) {
-      if (!add(symbol, arguments, count)) return;
+      if (!emit(symbol, arguments, count)) return;
       continue;
     }
     for (const TModuleTemplate& t : chosen->Successor) {
-      numbers.clear();
       bool divisionByZero = false;
-      for (const TExpression& e : t.Arguments)
-        numbers.push_back(e.Evaluate(arguments, divisionByZero));
+      std::size_t n = 0;
+      for (const TExpression& e : t.Arguments) numbers[n++] = e.Evaluate(arguments, divisionByZero);
       if (divisionByZero) {
         faultLine = chosen->Line;
         return;
       }
-      if (!add(t.Symbol, numbers.data(), numbers.size())) return;
+      if (!emit(t.Symbol, numbers, n)) return;
     }
   }
+}
+
+void TParametricRules::ExpandOnce(const TModules& in, TModules& out, std::size_t limit, bool& cut,
+                                  std::int32_t& faultLine,
+                                  const std::function<bool()>& abort) const {
+  out.Clear();
+  cut = false;
+  // Room for the most the rules can write, within the limit (a module takes a character at
+  // least, a number two): the vectors grow once, not by doubling, and memory that is not
+  // written is not touched.
+  const std::size_t modules =
+      std::min(in.Size() * FMostModules + in.Size(), limit == 0 ? std::size_t{0} : limit);
+  const std::size_t numbers = std::min(in.Size() * FMostNumbers + in.Numbers.size(), limit / 2);
+  out.Symbols.reserve(modules);
+  out.First.reserve(modules);
+  out.Count.reserve(modules);
+  out.Numbers.reserve(numbers);
+  // While the text cannot reach the limit even with every number at its longest, its length
+  // is not counted (that would write every number once more); from where it could, it is
+  // counted exactly.
+  std::size_t bound = 0, length = 0;
+  bool exact = false;
+  const auto add = [&](char symbol, const double* values, std::size_t count) {
+    if (!exact) {
+      const std::size_t most = 3 + count * (kMostNumberLength + 1);
+      if (most <= limit - std::min(limit, bound)) {
+        bound += most;
+        out.Add(symbol, values, count);
+        return true;
+      }
+      length = out.TextSize();
+      exact = true;
+    }
+    const std::size_t size = TModules::TextLength(symbol, values, count);
+    if (size > limit - std::min(limit, length)) {
+      cut = true;
+      return false;
+    }
+    length += size;
+    out.Add(symbol, values, count);
+    return true;
+  };
+  Rewrite(in, add, faultLine, abort);
+  out.TextBytes = exact ? length : TModules::kUncounted;
+}
+
+void TParametricRules::ExpandToText(const TModules& in, TCharBuffer& text, std::size_t limit,
+                                    bool& cut, std::int32_t& faultLine,
+                                    const std::function<bool()>& abort) const {
+  cut = false;
+  // A module's text is written where it goes, and taken back when it passes the limit; the
+  // room beyond the limit holds the longest module (memory that is not written is not
+  // touched).
+  constexpr std::size_t kMostModule = 3 + kMostNumbers * (kMostNumberLength + 1);
+  text.Reserve(limit + kMostModule);
+  char* const begin = text.Data();
+  char* at = begin;
+  const auto write = [&](char symbol, const double* values, std::size_t count) {
+    char* p = at;
+    *p++ = symbol;
+    if (count > 0) {
+      *p++ = '(';
+      for (std::size_t k = 0; k < count; ++k) {
+        if (k > 0) *p++ = ',';
+        const auto [end, error] = std::to_chars(p, p + kMostNumberLength + 8, values[k]);
+        p = error == std::errc() ? end : p;
+      }
+      *p++ = ')';
+    }
+    if (static_cast<std::size_t>(p - begin) > limit) {
+      cut = true;
+      return false;
+    }
+    at = p;
+    return true;
+  };
+  Rewrite(in, write, faultLine, abort);
+  text.SetSize(static_cast<std::size_t>(at - begin));
 }
 
 }  // namespace ramiflor

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/Expression.h"
+#include "system/CharBuffer.h"
 
 namespace ramiflor {
 
@@ -28,6 +29,10 @@ struct TModules {
   std::vector<std::uint32_t> First;  // per module: where its numbers begin in Numbers
   std::vector<std::uint8_t> Count;   // per module: how many numbers it has
   std::vector<double> Numbers;
+  // The length of the text, as ExpandOnce counted it while it wrote the modules, or
+  // kUncounted.
+  static constexpr std::size_t kUncounted = ~std::size_t{0};
+  std::size_t TextBytes = kUncounted;
 
   std::size_t Size() const { return Symbols.size(); }
   void Clear();
@@ -35,6 +40,12 @@ struct TModules {
   // The length of the module's text: the symbol, and "(1,2.5)" when it has numbers.
   static std::size_t TextLength(char symbol, const double* numbers, std::size_t count);
   void AppendText(std::string& text) const;
+  // The length of the whole text.
+  std::size_t TextSize() const;
+  // Writes the whole text at `out`, which has room for TextSize() characters; its end.
+  char* WriteText(char* out) const;
+  // The whole text as the buffer's contents.
+  std::size_t Text(TCharBuffer& text) const;
 };
 
 struct TModuleTemplate {
@@ -78,9 +89,19 @@ class TParametricRules {
   // asks `abort` after each.
   void ExpandOnce(const TModules& in, TModules& out, std::size_t limit, bool& cut,
                   std::int32_t& faultLine, const std::function<bool()>& abort) const;
+  // The same rewrite written straight as text, each number formatted once: the last
+  // iteration's, which no rewrite reads again. `limit` is above 0.
+  void ExpandToText(const TModules& in, TCharBuffer& text, std::size_t limit, bool& cut,
+                    std::int32_t& faultLine, const std::function<bool()>& abort) const;
 
  private:
+  template <class Emit>
+  void Rewrite(const TModules& in, Emit&& emit, std::int32_t& faultLine,
+               const std::function<bool()>& abort) const;
+
   std::vector<TParametricRule> FRules;
+  // The most modules, and the most numbers, one successor writes.
+  std::size_t FMostModules = 1, FMostNumbers = 0;
   std::vector<std::vector<std::uint32_t>> FRulesOf = std::vector<std::vector<std::uint32_t>>(256);
 };
 

@@ -330,5 +330,39 @@ TEST(ParametricRules, ConstantsPlainRulesAndFaults) {
   EXPECT_EQ(z.ExpansionError(), "Error in line number 4 : Division by zero");
 }
 
+// The limit keeps whole modules: "F(1)" is four characters, so ten hold two of them, whether
+// the cut comes in the last iteration or one before it; the string of the iterations before
+// a division by zero stays, as a whole.
+TEST(ParametricRules, TheLimitKeepsWholeModulesAndAFaultKeepsTheStringBefore) {
+  const struct {
+    StringList rules;
+    const char* axiom;
+    int n, limit;
+    const char* expanded;
+    bool overflowed;
+  } cases[] = {
+      {{"F(x) -> F(x)F(x)"}, "F(1)", 2, 16, "F(1)F(1)F(1)F(1)", false},
+      {{"F(x) -> F(x)F(x)"}, "F(1)", 2, 15, "F(1)F(1)F(1)", true},
+      {{"F(x) -> F(x)F(x)"}, "F(1)", 3, 10, "F(1)F(1)", true},
+      {{"F(x) -> F(x)F(x)"}, "F(1)", 4, 10, "F(1)F(1)", true},
+      {{"F(x) -> F(x*10)G"}, "F(1)", 3, 100, "F(1000)GGG", false},
+      {{"A(x) -> A(x-1)B(1/x)"}, "A(2)", 3, 100, "A(0)B(1)B(0.5)", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expanded);
+    StringList lines{"L {", "Dirs = 4", std::string("Axiom = ") + c.axiom};
+    lines.insert(lines.end(), c.rules.begin(), c.rules.end());
+    lines.push_back("}");
+    TLSystem e;
+    e.SetLSystemText(lines);
+    ASSERT_TRUE(e.CheckSyntax()) << e.ErrorMessage();
+    e.SetMaxExpansion(c.limit);
+    e.SetNumberOfIterations(static_cast<std::uint8_t>(c.n));
+    e.Expand();
+    EXPECT_EQ(e.ExpandedString(), c.expanded);
+    EXPECT_EQ(e.Overflowed(), c.overflowed);
+  }
+}
+
 }  // namespace
 }  // namespace ramiflor
