@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <map>
 #include <new>
@@ -279,14 +280,24 @@ bool TLSystem::Compile() {
       return fail(ProbabilitySum, static_cast<std::size_t>(line - 1));
   }
   if (FLSystemError == NoError && FParametric) {
-    // The rules without parameters join in as modules of no numbers; chances and contexts do
-    // not mix with parameters (yet).
+    // The rules without parameters join in as modules of no numbers, with their contexts and
+    // chances.
     for (const TArrowRule& rule : FArrowRuleList) {
-      if (rule.Probability || !rule.Left.empty() || !rule.Right.empty()) {
-        FErrorDetail = "chances and contexts do not go with parameters";
-        return fail(ParametricError, static_cast<std::size_t>(rule.Line - 1));
+      std::string line;
+      const auto spaced = [](const std::string& symbols) {
+        std::string s;
+        for (const char c : symbols) s += std::string(1, c) + " ";
+        return s;
+      };
+      if (!rule.Left.empty()) line += spaced(rule.Left) + "< ";
+      line += std::string(1, rule.Predecessor) + "()";
+      if (!rule.Right.empty()) line += " > " + spaced(rule.Right);
+      line += " -> " + rule.Successor;
+      if (rule.Probability) {
+        char p[32];
+        const auto end = std::to_chars(p, p + sizeof p, *rule.Probability).ptr;
+        line += " : " + std::string(p, end);
       }
-      const std::string line = std::string(1, rule.Predecessor) + "() -> " + rule.Successor;
       TParametricRule plain;
       plain.Line = rule.Line;
       if (!ReadParametricRule(line, line.find("->"), constants, plain, FErrorDetail))
@@ -298,7 +309,8 @@ bool TLSystem::Compile() {
         [](const TParametricRule& a, const TParametricRule& b) { return a.Line < b.Line; });
     if (!ReadModules(FAxiom, constants, FAxiomModules, FErrorDetail))
       return fail(ParametricError, axiomLine);
-    FParametricRules.Set(FParametricList);
+    if (const std::int32_t line = FParametricRules.Set(FParametricList, ignored); line > 0)
+      return fail(ProbabilitySum, static_cast<std::size_t>(line - 1));
   }
   return FLSystemError == NoError;
 }
@@ -327,6 +339,7 @@ void TLSystem::ExpandParametric() {
   TModules& current = FModulesA;
   TModules& next = FModulesB;
   current = FAxiomModules;
+  FParametricRules.Seed(Seed());
   for (unsigned i = 1; i <= FNumberOfIterations; ++i) {
     FCurrentIteration = static_cast<std::uint8_t>(i);
     if (AbortAsked()) break;

@@ -78,8 +78,13 @@ class TLSystem {
   StringList Rules() const;
   // The block's rules are written with arrows (see PlantRules.h); some are stochastic.
   bool ArrowRules() const { return FArrowRules; }
-  bool Stochastic() const { return FArrowRules && FPlant.Stochastic(); }
-  bool ContextSensitive() const { return FArrowRules && FPlant.ContextSensitive(); }
+  bool Stochastic() const {
+    return FArrowRules && (FParametric ? FParametricRules.Stochastic() : FPlant.Stochastic());
+  }
+  bool ContextSensitive() const {
+    return FArrowRules &&
+           (FParametric ? FParametricRules.ContextSensitive() : FPlant.ContextSensitive());
+  }
   // The block's rules have parameters: its strings are modules with numbers, "A(1,2.5)".
   bool Parametric() const { return FParametric; }
   // Why the last Expand stopped at a fault of the text ("Error in line number 5 : Division by

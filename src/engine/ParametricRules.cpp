@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "system/Checkpoint.h"
 #include "system/TextUtils.h"
@@ -11,6 +12,8 @@ namespace ramiflor {
 namespace {
 
 constexpr std::size_t kMostNumbers = 255;
+// The most numbers a rule with contexts reads: those of its contexts and its predecessor.
+constexpr std::size_t kMostBound = 3 * kMostNumbers;
 
 bool IsName(std::string_view s) {
   if (s.empty()) return false;
@@ -173,40 +176,125 @@ bool IsParametricRule(std::string_view line, std::size_t arrow) {
   return line.substr(0, arrow).find('(') != std::string_view::npos;
 }
 
-bool ReadParametricRule(std::string_view line, std::size_t arrow,
-                        const std::map<std::string, double>& constants, TParametricRule& rule,
-                        std::string& error) {
-  const std::string_view head = Trim(line.substr(0, arrow));
-  const std::size_t open = head.find('(');
-  const std::string_view symbol = Trim(head.substr(0, open));
-  if (symbol.size() != 1) {
+namespace {
+
+// The first place of `c` outside parentheses, or npos.
+std::size_t OutsideParentheses(std::string_view s, char c) {
+  int depth = 0;
+  for (std::size_t k = 0; k < s.size(); ++k) {
+    if (s[k] == '(') ++depth;
+    if (s[k] == ')') --depth;
+    if (s[k] == c && depth == 0) return k;
+  }
+  return std::string_view::npos;
+}
+
+// Reads modules of a pattern, "B(x)C" or "*": each a symbol with an optional list of names,
+// which go to `names`. False with the reason.
+bool ReadPattern(std::string_view text, std::vector<TContextModule>* modules, char* single,
+                 std::vector<std::string>& names, std::string& error) {
+  text = Trim(text);
+  if (modules && text == "*") return true;
+  std::size_t k = 0, count = 0;
+  while (k < text.size()) {
+    if (text[k] == ' ' || text[k] == '\t') {
+      ++k;
+      continue;
+    }
+    TContextModule module;
+    module.Symbol = text[k++];
+    if (k < text.size() && text[k] == '(') {
+      const std::size_t close = Closing(text, k);
+      if (close == std::string_view::npos) {
+        error = "a \")\" is missing";
+        return false;
+      }
+      const std::string_view list = Trim(text.substr(k + 1, close - k - 1));
+      module.Count = 0;
+      if (!list.empty())
+        for (const std::string_view name : SplitArguments(list)) {
+          if (!IsName(name)) {
+            error.assign(1, '"').append(name).append("\" is no parameter name");
+            return false;
+          }
+          if (std::find(names.begin(), names.end(), name) != names.end()) {
+            error.assign("the parameter \"").append(name).append("\" is named twice");
+            return false;
+          }
+          names.emplace_back(name);
+          ++module.Count;
+        }
+      k = close + 1;
+    }
+    ++count;
+    if (modules) modules->push_back(module);
+    if (single) *single = module.Symbol;
+  }
+  if (single && count != 1) {
     error = "the predecessor is one symbol with its parameters";
     return false;
   }
-  rule.Symbol = symbol.front();
-  const std::size_t close = Closing(head, open);
-  if (close == std::string_view::npos) {
-    error = "a \")\" is missing";
+  if (modules && count == 0) {
+    error = "a context is empty";
     return false;
   }
-  rule.Parameters.clear();
-  const std::string_view names = Trim(head.substr(open + 1, close - open - 1));
-  if (!names.empty())
-    for (const std::string_view name : SplitArguments(names)) {
-      if (!IsName(name)) {
-        error.assign(1, '"').append(name).append("\" is no parameter name");
-        return false;
-      }
-      rule.Parameters.emplace_back(name);
-    }
-  rule.Condition.reset();
-  const std::string_view rest = Trim(head.substr(close + 1));
-  if (!rest.empty()) {
-    if (rest.front() != ':') {
-      error = "a condition follows \":\"";
+  return true;
+}
+
+}  // namespace
+
+bool ReadParametricRule(std::string_view line, std::size_t arrow,
+                        const std::map<std::string, double>& constants, TParametricRule& rule,
+                        std::string& error) {
+  std::string_view head = Trim(line.substr(0, arrow));
+  std::string_view tail = Trim(line.substr(arrow + 2));
+  // The probability after the successor: no expression of a successor holds a colon.
+  rule.Probability.reset();
+  if (const std::size_t colon = tail.find(':'); colon != std::string_view::npos) {
+    const std::string_view number = Trim(tail.substr(colon + 1));
+    double p = 0;
+    const auto [end, problem] = std::from_chars(number.data(), number.data() + number.size(), p);
+    if (problem != std::errc() || end != number.data() + number.size() || !(p > 0 && p <= 1)) {
+      error = "a probability is a number above 0 and at most 1";
       return false;
     }
-    rule.Condition = TExpression::Compile(rest.substr(1), rule.Parameters, constants, error);
+    rule.Probability = p;
+    tail = Trim(tail.substr(0, colon));
+  }
+  // The condition after the pattern.
+  std::string_view condition;
+  bool conditioned = false;
+  if (const std::size_t colon = OutsideParentheses(head, ':'); colon != std::string_view::npos) {
+    condition = head.substr(colon + 1);
+    conditioned = true;
+    head = Trim(head.substr(0, colon));
+  }
+  rule.Head.clear();
+  for (const char c : line.substr(0, arrow))
+    if (c != ' ' && c != '\t') rule.Head += c;
+  // The contexts either side of the predecessor.
+  std::string_view left, own = head, right;
+  if (const std::size_t lt = OutsideParentheses(own, '<'); lt != std::string_view::npos) {
+    left = own.substr(0, lt);
+    own = own.substr(lt + 1);
+  }
+  if (const std::size_t gt = OutsideParentheses(own, '>'); gt != std::string_view::npos) {
+    right = own.substr(gt + 1);
+    own = own.substr(0, gt);
+  }
+  rule.Parameters.clear();
+  rule.Left.clear();
+  rule.Right.clear();
+  if (!left.empty() && !ReadPattern(left, &rule.Left, nullptr, rule.Parameters, error))
+    return false;
+  rule.OwnFirst = rule.Parameters.size();
+  if (!ReadPattern(own, nullptr, &rule.Symbol, rule.Parameters, error)) return false;
+  rule.OwnCount = rule.Parameters.size() - rule.OwnFirst;
+  if (!right.empty() && !ReadPattern(right, &rule.Right, nullptr, rule.Parameters, error))
+    return false;
+  rule.Condition.reset();
+  if (conditioned) {
+    rule.Condition = TExpression::Compile(condition, rule.Parameters, constants, error);
     if (!rule.Condition) return false;
   }
   rule.Successor.clear();
@@ -216,7 +304,7 @@ bool ReadParametricRule(std::string_view line, std::size_t arrow,
     e = std::move(*compiled);
     return true;
   };
-  return ReadTemplates(Trim(line.substr(arrow + 2)), argument, rule.Successor, error);
+  return ReadTemplates(tail, argument, rule.Successor, error);
 }
 
 bool ReadModules(std::string_view text, const std::map<std::string, double>& constants,
@@ -265,18 +353,44 @@ bool ReadDefineDirective(std::string_view line, std::map<std::string, double>& c
   return true;
 }
 
-void TParametricRules::Set(std::vector<TParametricRule> rules) {
+std::int32_t TParametricRules::Set(std::vector<TParametricRule> rules, std::string_view ignored) {
   FRules = std::move(rules);
   for (auto& of : FRulesOf) of.clear();
   FMostModules = 1;
   FMostNumbers = 0;
+  FStochastic = FContextual = false;
+  FIgnored.fill(false);
+  for (const char c : ignored) FIgnored[static_cast<unsigned char>(c)] = true;
   for (std::uint32_t k = 0; k < FRules.size(); ++k) {
-    FRulesOf[static_cast<unsigned char>(FRules[k].Symbol)].push_back(k);
+    const TParametricRule& rule = FRules[k];
+    FRulesOf[static_cast<unsigned char>(rule.Symbol)].push_back(k);
     std::size_t numbers = 0;
-    for (const TModuleTemplate& t : FRules[k].Successor) numbers += t.Arguments.size();
-    FMostModules = std::max(FMostModules, FRules[k].Successor.size());
+    for (const TModuleTemplate& t : rule.Successor) numbers += t.Arguments.size();
+    FMostModules = std::max(FMostModules, rule.Successor.size());
     FMostNumbers = std::max(FMostNumbers, numbers);
+    FContextual = FContextual || !rule.Left.empty() || !rule.Right.empty();
   }
+  // Each group of chances, checked once at its first rule: all with a probability, adding
+  // up to 1.
+  for (std::size_t k = 0; k < FRules.size(); ++k) {
+    bool first = true, chances = false, certain = false;
+    double sum = 0;
+    std::int32_t last = 0;
+    for (std::size_t m = 0; m < FRules.size(); ++m) {
+      if (FRules[m].Head != FRules[k].Head) continue;
+      if (m < k) first = false;
+      last = FRules[m].Line;
+      if (FRules[m].Probability) {
+        chances = true;
+        sum += *FRules[m].Probability;
+      } else {
+        certain = true;
+      }
+    }
+    if (first && chances && (certain || std::fabs(sum - 1.0) > 1e-9)) return last;
+    FStochastic = FStochastic || chances;
+  }
+  return 0;
 }
 
 // The longest text of a number in its shortest exact form: "-1.2345678901234567e-308".
@@ -284,40 +398,154 @@ constexpr std::size_t kMostNumberLength = 24;
 
 // One parallel rewrite of `in`: every module's successor, or the module itself, goes to
 // emit(symbol, numbers, count), which returns false to end the rewrite there.
+bool TParametricRules::LeftMatches(const TParametricRule& rule, const TModules& in, std::size_t m,
+                                   std::size_t* at) const {
+  const std::string& s = in.Symbols;
+  std::size_t j = m;  // the modules before j are still to look at
+  for (std::size_t t = rule.Left.size(); t-- > 0;) {
+    const TContextModule& want = rule.Left[t];
+    for (;;) {
+      if (j == 0) return false;
+      const char c = s[j - 1];
+      if (c == ']' && FPartner[j - 1] >= 0)
+        j = static_cast<std::size_t>(FPartner[j - 1]);  // the whole branch
+      else if (c == '[' || FIgnored[static_cast<unsigned char>(c)])
+        --j;  // out of the branch toward the root, or a module passed over
+      else
+        break;
+    }
+    if (s[j - 1] != want.Symbol ||
+        (want.Count != TContextModule::kAnyCount && in.Count[j - 1] != want.Count))
+      return false;
+    at[t] = --j;
+  }
+  return true;
+}
+
+bool TParametricRules::RightMatches(const TParametricRule& rule, const TModules& in, std::size_t m,
+                                    std::size_t* at) const {
+  const std::string& s = in.Symbols;
+  std::size_t j = m + 1;  // the next module to look at
+  for (std::size_t t = 0; t < rule.Right.size(); ++t) {
+    const TContextModule& want = rule.Right[t];
+    if (want.Symbol == ']') {
+      // The rest of the branch the match stands in.
+      int depth = 0;
+      for (; j < s.size(); ++j) {
+        if (s[j] == '[') ++depth;
+        if (s[j] == ']' && depth-- == 0) break;
+      }
+      if (j >= s.size()) return false;
+      at[t] = j++;
+      continue;
+    }
+    for (;;) {
+      if (j >= s.size()) return false;
+      const char c = s[j];
+      if (c == '[' && want.Symbol != '[' && FPartner[j] >= 0)
+        j = static_cast<std::size_t>(FPartner[j]) + 1;  // a branch in the way
+      else if (c != '[' && c != ']' && FIgnored[static_cast<unsigned char>(c)])
+        ++j;
+      else
+        break;
+    }
+    if (s[j] != want.Symbol ||
+        (want.Count != TContextModule::kAnyCount && in.Count[j] != want.Count))
+      return false;
+    at[t] = j++;
+  }
+  return true;
+}
+
+const TParametricRule* TParametricRules::Choose(const TModules& in, std::size_t m,
+                                                const double*& values, double* bound,
+                                                std::int32_t& faultLine) const {
+  const char symbol = in.Symbols[m];
+  const double* const own = in.Numbers.data() + in.First[m];
+  const std::size_t count = in.Count[m];
+  const auto& of = FRulesOf[static_cast<unsigned char>(symbol)];
+  for (std::size_t r = 0; r < of.size(); ++r) {
+    const TParametricRule& rule = FRules[of[r]];
+    if (rule.OwnCount != count) continue;
+    values = own;
+    if (!rule.Left.empty() || !rule.Right.empty()) {
+      // The numbers of the context's modules join the predecessor's, in the rule's order.
+      std::size_t left[kMostNumbers], right[kMostNumbers];
+      if (rule.Left.size() > kMostNumbers || rule.Right.size() > kMostNumbers) continue;
+      if (!rule.Left.empty() && !LeftMatches(rule, in, m, left)) continue;
+      if (!rule.Right.empty() && !RightMatches(rule, in, m, right)) continue;
+      std::size_t n = 0;
+      const auto take = [&](const std::vector<TContextModule>& modules, const std::size_t* at) {
+        for (std::size_t t = 0; t < modules.size(); ++t) {
+          if (modules[t].Count == TContextModule::kAnyCount) continue;
+          for (std::size_t k = 0; k < modules[t].Count && n < kMostBound; ++k)
+            bound[n++] = in.Numbers[in.First[at[t]] + k];
+        }
+      };
+      take(rule.Left, left);
+      for (std::size_t k = 0; k < count && n < kMostBound; ++k) bound[n++] = own[k];
+      take(rule.Right, right);
+      values = bound;
+    }
+    bool divisionByZero = false;
+    const bool holds = !rule.Condition || rule.Condition->Evaluate(values, divisionByZero) != 0;
+    if (divisionByZero) {
+      faultLine = rule.Line;
+      return nullptr;
+    }
+    if (!holds) continue;
+    if (!rule.Probability) return &rule;
+    // One of the group this rule begins, drawn.
+    const double u = NextUniform();
+    double upto = 0;
+    const TParametricRule* chosen = &rule;
+    for (std::size_t q = r; q < of.size(); ++q) {
+      const TParametricRule& other = FRules[of[q]];
+      if (other.Head != rule.Head) continue;
+      chosen = &other;
+      upto += *other.Probability;
+      if (u < upto) break;
+    }
+    return chosen;
+  }
+  return nullptr;
+}
+
+// One parallel rewrite of `in`: every module's successor, or the module itself, goes to
+// emit(symbol, numbers, count), which returns false to end the rewrite there.
 template <class Emit>
 void TParametricRules::Rewrite(const TModules& in, Emit&& emit, std::int32_t& faultLine,
                                const std::function<bool()>& abort) const {
+  if (FContextual) {
+    // The partners of the brackets, for the contexts to pass over whole branches.
+    FPartner.assign(in.Size(), -1);
+    std::vector<std::size_t> open;
+    for (std::size_t k = 0; k < in.Size(); ++k) {
+      if (in.Symbols[k] == '[') {
+        open.push_back(k);
+      } else if (in.Symbols[k] == ']' && !open.empty()) {
+        FPartner[k] = static_cast<std::int64_t>(open.back());
+        FPartner[open.back()] = static_cast<std::int64_t>(k);
+        open.pop_back();
+      }
+    }
+  }
   double numbers[kMostNumbers];
+  double bound[kMostBound];
   for (std::size_t m = 0; m < in.Size(); ++m) {
     system::Checkpoint();
     if (abort()) return;
-    const char symbol = in.Symbols[m];
-    const double* arguments = in.Numbers.data() + in.First[m];
-    const std::size_t count = in.Count[m];
-    const TParametricRule* chosen = nullptr;
-    for (const std::uint32_t k : FRulesOf[static_cast<unsigned char>(symbol)]) {
-      const TParametricRule& rule = FRules[k];
-      if (rule.Parameters.size() != count) continue;
-      bool divisionByZero = false;
-      const bool holds =
-          !rule.Condition || rule.Condition->Evaluate(arguments, divisionByZero) != 0;
-      if (divisionByZero) {
-        faultLine = rule.Line;
-        return;
-      }
-      if (holds) {
-        chosen = &rule;
-        break;
-      }
-    }
+    const double* values = nullptr;
+    const TParametricRule* chosen = Choose(in, m, values, bound, faultLine);
+    if (faultLine > 0) return;
     if (!chosen) {
-      if (!emit(symbol, arguments, count)) return;
+      if (!emit(in.Symbols[m], in.Numbers.data() + in.First[m], in.Count[m])) return;
       continue;
     }
     for (const TModuleTemplate& t : chosen->Successor) {
       bool divisionByZero = false;
       std::size_t n = 0;
-      for (const TExpression& e : t.Arguments) numbers[n++] = e.Evaluate(arguments, divisionByZero);
+      for (const TExpression& e : t.Arguments) numbers[n++] = e.Evaluate(values, divisionByZero);
       if (divisionByZero) {
         faultLine = chosen->Line;
         return;

@@ -10,10 +10,12 @@
 // modules take their numbers from expressions of the parameters (Expression.h). The string's
 // text writes every number in its shortest form that reads back exactly.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,18 +55,36 @@ struct TModuleTemplate {
   std::vector<TExpression> Arguments;
 };
 
+// A module of a context: its symbol, and how many numbers it must carry (kAnyCount when it is
+// written without parentheses).
+struct TContextModule {
+  static constexpr std::size_t kAnyCount = ~std::size_t{0};
+  char Symbol = 0;
+  std::size_t Count = kAnyCount;
+};
+
+// "B(x) < A(y) > C(z) : x + y > 2 -> succ : 0.5": the contexts (either may be left out, "*"
+// is none), the predecessor, the condition and the probability are optional. Parameters holds
+// every name the rule gives, those of the left context first, then the predecessor's, then
+// the right context's: the order of the numbers the expressions read.
 struct TParametricRule {
   char Symbol = 0;
   std::vector<std::string> Parameters;
+  std::size_t OwnFirst = 0, OwnCount = 0;  // the predecessor's own names among them
+  std::vector<TContextModule> Left, Right;
   std::optional<TExpression> Condition;
   std::vector<TModuleTemplate> Successor;
+  std::optional<double> Probability;
+  // The text before the arrow, blanks left out: the rules of one head and probabilities are
+  // one group of chances.
+  std::string Head;
   std::int32_t Line = 0;
 };
 
 // Whether a rule line is parametric: its predecessor (before the arrow) has a "(".
 bool IsParametricRule(std::string_view line, std::size_t arrow);
 
-// Reads "A(x,y) : condition -> successor"; false with the reason.
+// Reads "L < A(x,y) > R : condition -> successor : probability"; false with the reason.
 bool ReadParametricRule(std::string_view line, std::size_t arrow,
                         const std::map<std::string, double>& constants, TParametricRule& rule,
                         std::string& error);
@@ -81,7 +101,14 @@ bool ReadDefineDirective(std::string_view line, std::map<std::string, double>& c
 
 class TParametricRules {
  public:
-  void Set(std::vector<TParametricRule> rules);
+  // The rules in text order, and the symbols contexts pass over. The rules of one head with
+  // probabilities are stochastic: they must all carry one, adding up to 1; when they do not,
+  // returns the line of the last of them, else 0.
+  std::int32_t Set(std::vector<TParametricRule> rules, std::string_view ignored = {});
+  bool Stochastic() const { return FStochastic; }
+  bool ContextSensitive() const { return FContextual; }
+  // A fresh sequence of choices from the seed, drawn as the rules without parameters draw.
+  void Seed(std::uint64_t seed) { FRandom.seed(seed); }
 
   // One parallel rewrite of `in` into `out`, whose text stays within `limit` characters
   // (false in `cut` when it would not: `out` then holds the modules that fit). A division by
@@ -99,9 +126,24 @@ class TParametricRules {
   void Rewrite(const TModules& in, Emit&& emit, std::int32_t& faultLine,
                const std::function<bool()>& abort) const;
 
+  // The rule that rewrites module m, its numbers in order in `values` (a context rule's taken
+  // from its modules too), or null.
+  const TParametricRule* Choose(const TModules& in, std::size_t m, const double*& values,
+                                double* bound, std::int32_t& faultLine) const;
+  bool LeftMatches(const TParametricRule& rule, const TModules& in, std::size_t m,
+                   std::size_t* at) const;
+  bool RightMatches(const TParametricRule& rule, const TModules& in, std::size_t m,
+                    std::size_t* at) const;
+  double NextUniform() const { return static_cast<double>(FRandom() >> 11) * 0x1.0p-53; }
+
   std::vector<TParametricRule> FRules;
   // The most modules, and the most numbers, one successor writes.
   std::size_t FMostModules = 1, FMostNumbers = 0;
+  bool FStochastic = false, FContextual = false;
+  std::array<bool, 256> FIgnored{};
+  // For every bracket of the row being rewritten, the place of its partner (-1: none).
+  mutable std::vector<std::int64_t> FPartner;
+  mutable std::mt19937_64 FRandom{1};
   std::vector<std::vector<std::uint32_t>> FRulesOf = std::vector<std::vector<std::uint32_t>>(256);
 };
 

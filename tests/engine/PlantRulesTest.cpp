@@ -308,10 +308,13 @@ TEST(ParametricRules, ConstantsPlainRulesAndFaults) {
       {{"#Define = 3", "F(x) -> F"},
        4,
        "Error in line number 4 : Error in parametric rule: #Define NAME = value"},
-      {{"F(x) -> F", "G -> H : 0.5", "G -> I : 0.5"},
-       5,
-       "Error in line number 5 : Error in parametric rule: chances and contexts do not go "
-       "with parameters"},
+      {{"F(x) -> F : 1.5"},
+       4,
+       "Error in line number 4 : Error in parametric rule: a probability is a number above 0 "
+       "and at most 1"},
+      {{"A(x) < F(x) -> F"},
+       4,
+       "Error in line number 4 : Error in parametric rule: the parameter \"x\" is named twice"},
   };
   for (const auto& f : faults) {
     TLSystem bad = Compiled(f.rules);
@@ -328,6 +331,75 @@ TEST(ParametricRules, ConstantsPlainRulesAndFaults) {
   ASSERT_TRUE(z.CheckSyntax());
   z.Expand();
   EXPECT_EQ(z.ExpansionError(), "Error in line number 4 : Division by zero");
+}
+
+// Contexts with parameters, worked out by hand: the context's numbers join the predecessor's
+// in the rule's order (left, own, right); the left context passes over whole branches toward
+// the root, the right one stops at the end of its branch; #Ignore passes over modules; a
+// context module with parentheses must carry as many numbers.
+TEST(ParametricRules, ContextsBindTheNumbersOfTheirModules) {
+  const struct {
+    StringList lines;  // directives, axiom and rules
+    int n;
+    const char* expanded;
+  } cases[] = {
+      {{"Axiom A(1)B(2)C(3)", "A(x) < B(y) > C(z) -> B(x+y+z)"}, 1, "A(1)B(6)C(3)"},
+      {{"Axiom A(1)[B(5)]C(2)", "A(x) < C(y) -> C(x+y)"}, 1, "A(1)[B(5)]C(3)"},
+      {{"Axiom A(1)[B(5)]C(2)", "A(x) < B(y) -> B(x*10)"}, 1, "A(1)[B(10)]C(2)"},
+      {{"Axiom A(1)[B(5)]C(2)", "B(y) > C(z) -> X"}, 1, "A(1)[B(5)]C(2)"},
+      {{"Axiom A(1)[B(5)]C(2)", "A(x) > C(z) -> A(z)"}, 1, "A(2)[B(5)]C(2)"},
+      {{"Axiom A(3)B(2)A(1)B(2)", "A(x) < B(y) : x > y -> X"}, 1, "A(3)XA(1)B(2)"},
+      {{"Axiom A(1)B(2)", "A(x,y) < B(z) -> X"}, 1, "A(1)B(2)"},
+      {{"Axiom A(1)B(2)", "A < B(z) -> X(z)"}, 1, "A(1)X(2)"},
+      {{"#Ignore = +-", "Axiom A(1)+(30)B(2)", "A(x) < B(y) -> B(x+y)"}, 1, "A(1)+(30)B(3)"},
+      {{"Axiom baA(1)", "A(x) -> A(x+1)", "b < a -> c"}, 2, "bcA(3)"},
+      // A signal that moves one module an iteration, as in the book's section 1.8.
+      {{"Axiom S(1)A(0)A(0)A(0)", "S(x) < A(y) -> S(x+1)", "S(x) -> A(x)"}, 3, "A(1)A(2)A(3)S(4)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expanded);
+    StringList lines{"C {", "Dirs = 4"};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    lines.push_back("}");
+    TLSystem e;
+    e.SetLSystemText(lines);
+    ASSERT_TRUE(e.CheckSyntax()) << e.ErrorMessage();
+    EXPECT_TRUE(e.Parametric());
+    e.SetNumberOfIterations(static_cast<std::uint8_t>(c.n));
+    EXPECT_EQ(Expanded(e), c.expanded);
+  }
+}
+
+// Chances with parameters: a group of one head must add up to 1; the seed repeats the choice;
+// over 1,000 seeds each rule is taken about as often as its probability says.
+TEST(ParametricRules, ChancesWithParameters) {
+  const auto block = [](const StringList& rules) {
+    StringList lines{"P {", "Dirs = 4", "Axiom F(1)"};
+    lines.insert(lines.end(), rules.begin(), rules.end());
+    lines.push_back("}");
+    return lines;
+  };
+  TLSystem bad;
+  bad.SetLSystemText(block({"F(x) -> F(x*2) : 0.5", "F(x) -> F(x/2) : 0.4"}));
+  EXPECT_FALSE(bad.CheckSyntax());
+  EXPECT_EQ(bad.LSystemError(), Code::ProbabilitySum);
+  EXPECT_EQ(bad.ErrorLine(), 5);
+
+  TLSystem e;
+  e.SetLSystemText(block({"F(x) : x > 0 -> F(x*2) : 0.25", "F(x) : x > 0 -> F(x/2) : 0.75"}));
+  ASSERT_TRUE(e.CheckSyntax()) << e.ErrorMessage();
+  EXPECT_TRUE(e.Stochastic());
+  e.SetNumberOfIterations(1);
+  int doubled = 0;
+  for (std::uint64_t seed = 0; seed < 1000; ++seed) {
+    e.SetSeed(seed);
+    const std::string once = Expanded(e);
+    EXPECT_EQ(Expanded(e), once) << seed;
+    ASSERT_TRUE(once == "F(2)" || once == "F(0.5)") << once;
+    doubled += once == "F(2)";
+  }
+  // 250 expected, a standard deviation of sqrt(1000 * 0.25 * 0.75) = 13.7.
+  EXPECT_NEAR(doubled, 250, 3 * 13.7);
 }
 
 // The limit keeps whole modules: "F(1)" is four characters, so ten hold two of them, whether
