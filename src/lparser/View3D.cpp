@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 #include <thread>
+#include <utility>
 
 #include "lparser/Numbers.h"
 
@@ -229,7 +230,7 @@ void TView3D::Fit() {
   panX = panY = panZ = 0;
 }
 
-TScene3D::TScene3D(const TModel3D& model) : FModel(model), FMesh(MeshOf(model)) {
+TScene3D::TScene3D(TModel3D model) : FModel(std::move(model)), FMesh(MeshOf(FModel)) {
   FClosedTriangles = FMesh.triangles.size();
   for (const TPolygon3D& p : FModel.polygons) FClosedTriangles -= p.count - 2;
   if (FMesh.positions.empty()) {

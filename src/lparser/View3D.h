@@ -45,11 +45,11 @@ struct TView3D {
   bool Fitted() const { return zoom == 1 && panX == 0 && panY == 0 && panZ == 0; }
 };
 
-// A model made ready to be drawn: its triangles and the box round them. The model is copied
-// from (its segments and polygons for the lines and the SVG, its colours).
+// A model made ready to be drawn: its triangles and the box round them. It keeps the model (its
+// segments and polygons for the lines and the SVG, its colours).
 class TScene3D {
  public:
-  explicit TScene3D(const TModel3D& model);
+  explicit TScene3D(TModel3D model);
 
   const TModel3D& Model() const { return FModel; }
   const TMesh3D& Mesh() const { return FMesh; }
