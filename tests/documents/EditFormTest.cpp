@@ -28,8 +28,10 @@
 #include "platform/UpDown.h"
 #include "render/FrmTurtle.h"
 #include "render/FrmTurtle3D.h"
+#include "render/frmShowProgress.h"
 #include "settings/LSystemTypes.h"
 #include "support/PdfReadBack.h"
+#include "support/ScopedWindowCheckpoints.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SystemLimits.h"
 #include "support/TestSupport.h"
@@ -197,6 +199,32 @@ TEST_F(EditFormTest, RunTurtleOnAnLParserDocumentOpensThe3DWindow) {
   window->close();
   test::DisposeClosedWindows();
   EXPECT_TRUE(form_->findChildren<TTurtle3DForm*>().isEmpty());
+}
+
+// Cancel in either progress dialog, the expansion's or the model's, ends the run without a
+// window; the document window is no longer busy.
+TEST_F(EditFormTest, CancellingTheRunOfAnLParserDocumentShowsNoWindow) {
+  Open("koch.ls", "12\n60\n10\nF\nF=F+F--F+F\n@\n");  // to the 10,000,000-character limit
+  for (const QString step : {"Epanding koch", "Building koch"}) {
+    QString cancelled;
+    test::ScopedWindowCheckpoints checkpoints(
+        [&](int) {
+          for (TShowProgress* dialog : form_->findChildren<TShowProgress*>()) {
+            if (!cancelled.isEmpty() || !dialog->Running() || dialog->windowTitle() != step)
+              continue;
+            cancelled = dialog->windowTitle();
+            EXPECT_TRUE(form_->Busy());
+            QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+          }
+        },
+        4096);
+    form_->btnRunClick();
+    EXPECT_EQ(cancelled, step);
+    EXPECT_EQ(Errors(), "koch compiles");
+    EXPECT_FALSE(form_->Busy());
+    test::DisposeClosedWindows();
+    EXPECT_TRUE(form_->findChildren<TTurtle3DForm*>().isEmpty());
+  }
 }
 
 TEST_F(EditFormTest, SelectingAnotherLSystemShowsAndChecksIt) {
