@@ -88,6 +88,15 @@ void RasterizeTriangles(const TRaster& r, std::size_t first, std::size_t last, T
     const TCorner* b = &r.corners[tri[1]];
     const TCorner* c = &r.corners[tri[2]];
     if (a->x == kFarCorner || b->x == kFarCorner || c->x == kFarCorner) continue;
+    // The pixels whose centres may lie inside: most triangles of a large model hold none, and
+    // are passed over first.
+    const std::int64_t minX = std::min({a->x, b->x, c->x}), maxX = std::max({a->x, b->x, c->x});
+    const std::int64_t minY = std::min({a->y, b->y, c->y}), maxY = std::max({a->y, b->y, c->y});
+    const std::int64_t x0 = std::max<std::int64_t>(0, (minX - half + step - 1) >> kSubPixelBits);
+    const std::int64_t x1 = std::min<std::int64_t>(r.width - 1, (maxX - half) >> kSubPixelBits);
+    const std::int64_t y0 = std::max<std::int64_t>(0, (minY - half + step - 1) >> kSubPixelBits);
+    const std::int64_t y1 = std::min<std::int64_t>(r.height - 1, (maxY - half) >> kSubPixelBits);
+    if (x0 > x1 || y0 > y1) continue;
     // Twice the signed area, y down: negative for a face that turns toward the eye.
     std::int64_t area =
         std::int64_t(b->x - a->x) * (c->y - a->y) - std::int64_t(c->x - a->x) * (b->y - a->y);
@@ -97,15 +106,6 @@ void RasterizeTriangles(const TRaster& r, std::size_t first, std::size_t last, T
       std::swap(b, c);
       area = -area;
     }
-    // The pixels whose centres may lie inside.
-    const std::int64_t minX = std::min({a->x, b->x, c->x}), maxX = std::max({a->x, b->x, c->x});
-    const std::int64_t minY = std::min({a->y, b->y, c->y}), maxY = std::max({a->y, b->y, c->y});
-    // Most triangles of a large model hold no pixel's centre at all.
-    const std::int64_t x0 = std::max<std::int64_t>(0, (minX - half + step - 1) >> kSubPixelBits);
-    const std::int64_t x1 = std::min<std::int64_t>(r.width - 1, (maxX - half) >> kSubPixelBits);
-    const std::int64_t y0 = std::max<std::int64_t>(0, (minY - half + step - 1) >> kSubPixelBits);
-    const std::int64_t y1 = std::min<std::int64_t>(r.height - 1, (maxY - half) >> kSubPixelBits);
-    if (x0 > x1 || y0 > y1) continue;
     // Edge functions, each >= 0 inside (the triangle now turns counter-clockwise, y down):
     // e(p) = (q - p0) x (p1 - p0) for the edge p0 -> p1.
     struct TEdge {
@@ -306,11 +306,23 @@ void RenderView(const TScene3D& scene, const TView3D& view, int width, int heigh
   const TMesh3D& mesh = scene.Mesh();
   const TModel3D& model = scene.Model();
   const std::size_t triangles = mesh.triangles.size();
+  const bool lines = mode == TRenderMode3D::Lines;
+  const unsigned n = lines ? 1 : ThreadsFor(threads, triangles, pixels);
+  // Runs work(k) for k = 0 to n - 1, each on a thread of its own but the first.
+  const auto inParts = [n](const auto& work) {
+    if (n == 1) return work(0u);
+    std::vector<std::thread> workers;
+    for (unsigned k = 1; k < n; ++k) workers.emplace_back(work, k);
+    work(0u);
+    for (auto& w : workers) w.join();
+  };
+  // Part k of count things.
+  const auto from = [n](std::size_t count, unsigned k) { return count * k / n; };
 
-  std::vector<TLayer> layers(1);
+  std::vector<TLayer> layers(n);
   // Every corner where it is drawn.
   std::vector<TCorner> corners;
-  if (mode == TRenderMode3D::Lines) {
+  if (lines) {
     ClearLayer(layers[0], pixels);
     std::uint32_t id = 0;
     for (const TSegment3D& s : model.segments)
@@ -325,11 +337,9 @@ void RenderView(const TScene3D& scene, const TView3D& view, int width, int heigh
       ++id;
     }
   } else {
-    const unsigned n = ThreadsFor(threads, triangles, pixels);
-    layers.resize(n);
     corners.resize(mesh.positions.size());
-    const auto place = [&](std::size_t first, std::size_t last) {
-      for (std::size_t i = first; i < last; ++i) {
+    inParts([&](unsigned k) {
+      for (std::size_t i = from(corners.size(), k); i < from(corners.size(), k + 1); ++i) {
         const TProjection3D::TPoint q = projection.Project(mesh.positions[i]);
         const double x = q.x * kSubPixel, y = q.y * kSubPixel;
         const bool far = !(std::abs(x) < kFarthest && std::abs(y) < kFarthest);
@@ -338,75 +348,56 @@ void RenderView(const TScene3D& scene, const TView3D& view, int width, int heigh
                       far ? 0 : static_cast<std::int32_t>(y + (y < 0 ? -0.5 : 0.5)),
                       static_cast<float>(q.depth)};
       }
-    };
+    });
+    // Each thread draws a run of the triangles into a layer of its own.
     const TRaster raster{scene, corners, width, height};
-    // Each thread draws a run of the triangles into a layer of its own; the layers are then
-    // laid over each other, the nearest triangle of each pixel winning and, at the same
-    // depth, the earlier one: the picture of one thread.
-    const auto part = [&](unsigned k) {
-      const std::size_t cf = corners.size() * k / n, cl = corners.size() * (k + 1) / n;
-      place(cf, cl);
-    };
-    const auto draw = [&](unsigned k) {
+    inParts([&](unsigned k) {
       ClearLayer(layers[k], pixels);
-      RasterizeTriangles(raster, triangles * k / n, triangles * (k + 1) / n, layers[k]);
-    };
-    if (n == 1) {
-      part(0);
-      draw(0);
-    } else {
-      std::vector<std::thread> workers;
-      for (unsigned k = 1; k < n; ++k) workers.emplace_back(part, k);
-      part(0);
-      for (auto& w : workers) w.join();
-      workers.clear();
-      for (unsigned k = 1; k < n; ++k) workers.emplace_back(draw, k);
-      draw(0);
-      for (auto& w : workers) w.join();
-    }
-    TLayer& first = layers[0];
-    for (unsigned k = 1; k < n; ++k) {
-      const TLayer& other = layers[k];
-      for (std::size_t i = 0; i < pixels; ++i) {
-        if (other.depth[i] > first.depth[i]) {
-          first.depth[i] = other.depth[i];
-          first.triangle[i] = other.triangle[i];
-        }
-      }
-    }
+      RasterizeTriangles(raster, from(triangles, k), from(triangles, k + 1), layers[k]);
+    });
   }
 
-  // The colours: each triangle's (or line's) light, once for a run of pixels of the same.
+  // The layers laid over each other, the nearest triangle of each pixel winning and, at the
+  // same depth, the earlier one (the picture of one thread); then the colours: each triangle's
+  // (or line's) light, once for a run of pixels of the same.
   picture.width = width;
   picture.height = height;
   picture.pixels.resize(pixels * 3);
-  const std::vector<std::uint32_t>& owner = layers[0].triangle;
-  std::uint8_t* out = picture.pixels.data();
-  std::uint32_t last = kNone;
-  TRgb colour = kView3DBackground;
-  for (std::size_t i = 0; i < pixels; ++i, out += 3) {
-    const std::uint32_t id = owner[i];
-    if (id != last) {
-      last = id;
-      if (id == kNone) {
-        colour = kView3DBackground;
-      } else if (mode == TRenderMode3D::Lines) {
-        colour = scene.Color(id < model.segments.size()
-                                 ? model.segments[id].color
-                                 : model.polygons[id - model.segments.size()].color);
-      } else {
-        const auto& tri = mesh.triangles[id];
-        const auto at = [&](std::uint32_t k) {
-          const TCorner& c = corners[k];
-          return TProjection3D::TPoint{c.x / kSubPixel, c.y / kSubPixel, c.depth};
-        };
-        colour = Lit(scene.Color(mesh.colors[id]), LightOf(at(tri[0]), at(tri[1]), at(tri[2])));
+  inParts([&](unsigned part) {
+    std::uint8_t* out = picture.pixels.data() + from(pixels, part) * 3;
+    std::uint32_t last = kNone;
+    TRgb colour = kView3DBackground;
+    for (std::size_t i = from(pixels, part); i < from(pixels, part + 1); ++i, out += 3) {
+      std::uint32_t id = layers[0].triangle[i];
+      float depth = layers[0].depth[i];
+      for (unsigned k = 1; k < n; ++k) {
+        if (layers[k].depth[i] > depth) {
+          depth = layers[k].depth[i];
+          id = layers[k].triangle[i];
+        }
       }
+      if (id != last) {
+        last = id;
+        if (id == kNone) {
+          colour = kView3DBackground;
+        } else if (lines) {
+          colour = scene.Color(id < model.segments.size()
+                                   ? model.segments[id].color
+                                   : model.polygons[id - model.segments.size()].color);
+        } else {
+          const auto& tri = mesh.triangles[id];
+          const auto at = [&](std::uint32_t k) {
+            const TCorner& c = corners[k];
+            return TProjection3D::TPoint{c.x / kSubPixel, c.y / kSubPixel, c.depth};
+          };
+          colour = Lit(scene.Color(mesh.colors[id]), LightOf(at(tri[0]), at(tri[1]), at(tri[2])));
+        }
+      }
+      out[0] = colour.r;
+      out[1] = colour.g;
+      out[2] = colour.b;
     }
-    out[0] = colour.r;
-    out[1] = colour.g;
-    out[2] = colour.b;
-  }
+  });
 }
 
 // ---- SVG ---------------------------------------------------------------------------------------
