@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <new>
 
 #include "documents/MDIEdit.h"
 #include "documents/ProgramEditor.h"
@@ -242,7 +243,13 @@ void TRunController::RunLParser(std::int32_t iterations, const QString& entry,
     status = runStep("Building " + entry, [job, &scene] {
       TModel3D model;
       const TRunStatus built = job->Build3D(TTurtle3D::kDefaultSeed, model);
-      if (built == TRunStatus::Ok) scene = std::make_shared<const TScene3D>(std::move(model));
+      if (built != TRunStatus::Ok) return built;
+      // The triangles take some 17 times the model's memory.
+      try {
+        scene = std::make_shared<const TScene3D>(std::move(model));
+      } catch (const std::bad_alloc&) {
+        return TRunStatus::OutOfMemory;
+      }
       return built;
     });
   }
