@@ -255,8 +255,9 @@ QString TTurtle3DForm::ViewOptions() const {
 void TTurtle3DForm::SetMoving(bool moving) {
   if (FMoving == moving) return;
   FMoving = moving;
-  // A large model was drawn as lines while the mouse moved: now shaded again.
-  if (!moving && FShowsLines) PictureNeeded();
+  // A large model was drawn as lines while the mouse moved (or is being drawn so): now shaded
+  // again.
+  if (!moving && FScene && FScene->Mesh().triangles.size() > kLinesAbove) PictureNeeded();
 }
 
 void TTurtle3DForm::ViewChanged() {
