@@ -94,4 +94,23 @@ int ReadDialect(const std::optional<std::string>& given, const std::string& file
   return kOk;
 }
 
+int ReadPictureSize(const std::string& text, std::int32_t least, const Io& io, std::int32_t& width,
+                    std::int32_t& height) {
+  const auto x = text.find_first_of("xX");
+  const auto decimal = [](const std::string& t) -> std::optional<std::int32_t> {
+    if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return ReadInteger(t);
+  };
+  const auto w = x == std::string::npos ? std::nullopt : decimal(text.substr(0, x));
+  const auto h = x == std::string::npos ? std::nullopt : decimal(text.substr(x + 1));
+  if (!w || !h || *w < least || *h < least) {
+    io.err << "ramiflor-cli render: --size must be WIDTHxHEIGHT in pixels, such as 1024x768, not \""
+           << io.Err(text) << "\"\n";
+    return kUsage;
+  }
+  width = *w;
+  height = *h;
+  return kOk;
+}
+
 }  // namespace ramiflor::cli

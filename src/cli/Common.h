@@ -2,6 +2,7 @@
 // What the commands of ramiflor-cli share: exit statuses, where they write, the help texts,
 // and the document read from a file or standard input.
 
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -62,6 +63,12 @@ std::string Quoted(const std::string& path);
 // documents; standard input is read as a native document). kOk or a usage error (reported).
 int ReadDialect(const std::optional<std::string>& given, const std::string& file,
                 const char* command, const Io& io, TDialect& dialect);
+
+// Reads render's --size, WIDTHxHEIGHT: two whole decimal numbers joined by "x" or "X", nothing
+// else (no blanks, no signs, no "$" of hexadecimal), each at least `least`. kOk, or kUsage
+// when the text is not that (reported).
+int ReadPictureSize(const std::string& text, std::int32_t least, const Io& io, std::int32_t& width,
+                    std::int32_t& height);
 
 // The commands, each given the arguments after its name.
 int Check(const std::vector<std::string>& args, const Io& io);

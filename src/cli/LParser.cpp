@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/LParserPicture.h"
 #include "cli/RunRequest.h"
 #include "model/LSystemUtils.h"
 #include "run/RunJob.h"
@@ -22,6 +23,8 @@ const char* const kLParserHelp =
     "Usage: ramiflor-cli check FILE.ls\n"
     "       ramiflor-cli expand FILE.ls [--iterations N] [--max-expansion M] [--stats]\n"
     "       ramiflor-cli render FILE.ls --stats [--iterations N] [--seed N]\n"
+    "       ramiflor-cli render FILE.ls -o OUT.png|OUT.svg [--view AZIMUTH,ELEVATION[,ZOOM]]\n"
+    "                           [--size WxH] [--iterations N] [--seed N] [--stats]\n"
     "\n"
     "An lparser document holds one L-system, named after its file without the\n"
     "extension (--lsystem NAME or --index 0 may name it). It is read in either of\n"
@@ -43,6 +46,16 @@ const char* const kLParserHelp =
     "                       MinY, MaxY, MinZ, MaxZ, in lengths of its first step\n"
     "  --seed N             the seed of the random turns of \"~\" (default 1): the\n"
     "                       same seed gives the same model\n"
+    "  -o OUT, --output OUT render: the picture of the model as the 3D turtle window\n"
+    "                       shows and saves it, shaded and lit, by OUT's extension:\n"
+    "                       .png pixels; .svg each segment a line and each polygon a\n"
+    "                       filled polygon, the farthest first\n"
+    "  --view A,E[,Z]       the view: azimuth A and elevation E in degrees (0,0 looks\n"
+    "                       at the front, Z up; the azimuth turns the eye to the right,\n"
+    "                       the elevation lifts it, -90 to 90) and the zoom Z over the\n"
+    "                       fitted view (1/64 to 4096; default 1), as the window's\n"
+    "                       title shows them. Default: 0,0,1\n"
+    "  --size WxH           picture size in pixels (default 1024x768)\n"
     "\n"
     "Exit status: 0 on success, 1 when the L-system does not compile or the turtle\n"
     "fails, 2 for a usage, file or memory error.\n";
@@ -50,8 +63,9 @@ const char* const kLParserHelp =
 // The options that take a value, of every command: the FILE is the first argument that is
 // neither an option nor such a value.
 constexpr std::string_view kValueOptions[] = {
-    "--lsystem", "--index", "--iterations", "--max-expansion", "--size",   "-o",     "--output",
-    "--format",  "--zoom",  "--center",     "--dialect",       "--colors", "--seed", "--jobs"};
+    "--lsystem", "--index",  "--iterations", "--max-expansion", "--size",
+    "-o",        "--output", "--format",     "--zoom",          "--center",
+    "--dialect", "--colors", "--seed",       "--jobs",          "--view"};
 
 bool TakesValue(std::string_view option) {
   return std::find(std::begin(kValueOptions), std::end(kValueOptions), option) !=
@@ -86,6 +100,10 @@ int ParseRequest(const std::string& command, const std::vector<std::string>& arg
       slot = &r.seed;
     else if ((a == "-o" || a == "--output") && render)
       slot = &r.output;
+    else if (a == "--view" && render)
+      slot = &r.view;
+    else if (a == "--size" && render)
+      slot = &r.size;
     else if (a.size() > 1 && a[0] == '-')
       return usage("unknown option " + a + " for an lparser document");
     else if (!r.file) {
@@ -99,9 +117,10 @@ int ParseRequest(const std::string& command, const std::vector<std::string>& arg
   }
   if (!r.file) return usage("expected a FILE");
   if (r.name && r.index) return usage("give at most one of --lsystem NAME and --index K");
-  if (render && r.output)
-    return usage("3D pictures and model files are not written yet; use --stats");
-  if (render && !r.stats) return usage("expected --stats");
+  if (render && r.output && !IsViewPicture(*r.output))
+    return usage("OUT must end in .png or .svg, not " + Quoted(*r.output));
+  if (render && !r.output && (r.view || r.size)) return usage("--view and --size need -o OUT");
+  if (render && !r.stats && !r.output) return usage("expected -o OUT or --stats");
   return kOk;
 }
 
@@ -164,6 +183,21 @@ int ExpandRequested(const std::string& command, const RunRequest& r, const Io& i
   return kOk;
 }
 
+// The counts of the model and the box of the turtle's path, one "name: value" a line.
+void PrintModelStats(const TModel3D& model, const Io& io) {
+  const TBox3D& box = model.pathBox;
+  io.out << "segments: " << model.segments.size() << "\n"
+         << "polygons: " << model.polygons.size() << "\n"
+         << "vertices: " << model.Vertices() << "\n"
+         << "triangles: " << model.Triangles() << "\n"
+         << "MinX: " << Shortest(box.minX) << "\n"
+         << "MaxX: " << Shortest(box.maxX) << "\n"
+         << "MinY: " << Shortest(box.minY) << "\n"
+         << "MaxY: " << Shortest(box.maxY) << "\n"
+         << "MinZ: " << Shortest(box.minZ) << "\n"
+         << "MaxZ: " << Shortest(box.maxZ) << "\n";
+}
+
 int CheckLParser(const RunRequest& r, const Io& io) {
   TRunJob job;
   const int status = CompileRequested("check", r, io, io.out, job);
@@ -202,6 +236,9 @@ int RunLParser(const std::string& command, const std::vector<std::string>& args,
 
   std::optional<std::uint64_t> seed;
   if (const int status = ReadSeedOption(r, command.c_str(), io, seed); status != kOk) return status;
+  LParserPicture picture;
+  if (r.output)
+    if (const int status = ReadLParserPicture(r, io, picture); status != kOk) return status;
   TRunJob job;
   if (const int status = CompileRequested(command, r, io, io.err, job); status != kOk)
     return status;
@@ -236,17 +273,8 @@ int RunLParser(const std::string& command, const std::vector<std::string>& args,
       io.err << "ramiflor-cli render: " << io.Err(job.Reason()) << "\n";
       return kUsage;
   }
-  const TBox3D& box = model.pathBox;
-  io.out << "segments: " << model.segments.size() << "\n"
-         << "polygons: " << model.polygons.size() << "\n"
-         << "vertices: " << model.Vertices() << "\n"
-         << "triangles: " << model.Triangles() << "\n"
-         << "MinX: " << Shortest(box.minX) << "\n"
-         << "MaxX: " << Shortest(box.maxX) << "\n"
-         << "MinY: " << Shortest(box.minY) << "\n"
-         << "MaxY: " << Shortest(box.maxY) << "\n"
-         << "MinZ: " << Shortest(box.minZ) << "\n"
-         << "MaxZ: " << Shortest(box.maxZ) << "\n";
+  if (r.stats) PrintModelStats(model, io);
+  if (r.output) return WriteLParserPicture(picture, model, io);
   return kOk;
 }
 

@@ -111,22 +111,11 @@ int ReadView(const RunRequest& r, const Io& io, PictureFormat& format) {
 // is done; kOk or the exit status of a usage error (reported).
 int ReadSize(const RunRequest& r, const Io& io, PictureFormat& format) {
   if (r.size) {
-    // Two whole decimal numbers, nothing else: no blanks, no signs, no "$" of hexadecimal.
-    const auto x = r.size->find_first_of("xX");
-    const auto decimal = [](const std::string& t) -> std::optional<std::int32_t> {
-      if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-      return ReadInteger(t);
-    };
-    const auto w = x == std::string::npos ? std::nullopt : decimal(r.size->substr(0, x));
-    const auto h = x == std::string::npos ? std::nullopt : decimal(r.size->substr(x + 1));
-    if (!w || !h || *w < 0 || *h < 0) {
-      io.err << "ramiflor-cli render: --size must be WIDTHxHEIGHT in pixels, such as 1024x768, "
-                "not \""
-             << io.Err(*r.size) << "\"\n";
-      return kUsage;
-    }
-    format.width = *w;
-    format.height = *h;
+    std::int32_t width = 0, height = 0;
+    if (const int status = ReadPictureSize(*r.size, 0, io, width, height); status != kOk)
+      return status;
+    format.width = width;
+    format.height = height;
   }
   // An SVG has no pixels of its own, but a renderer makes them: the same limit holds.
   const std::string sizeProblem =

@@ -17,6 +17,7 @@ namespace ramiflor::cli {
 struct RunRequest {
   std::optional<std::string> file, name, index, iterations, maxExpansion, size, output, format,
       zoom, center, dialect, colors, jobs, seed;
+  std::optional<std::string> view;  // the view of a 3D picture
   bool stats = false;
   bool all = false;
   bool frames = false;  // render: the growth, iterations 0 to N, as frames

@@ -25,6 +25,7 @@
 #include "documents/MDIEditRun.h"
 #include "documents/ProgramEditor.h"
 #include "documents/SyntaxHighlighter.h"
+#include "lparser/LParserSystem.h"
 #include "platform/Dialogs.h"
 #include "platform/Printing.h"
 #include "platform/Registry.h"
@@ -124,6 +125,18 @@ bool TEditForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TEditForm::LiveCheck() {
+  if (DocumentKind() == dkLParser) {
+    TLParserSystem system;
+    const QString verdict =
+        system.Compile(Editor->Lines(), std::string())
+            ? QString("compiles")
+            : QString("Error in line %1: %2")
+                  .arg(system.ErrorLine())
+                  .arg(FromBytes(TLParserSystem::MessageOfCode(system.Error())));
+    StatusCheck->setText(verdict);
+    StatusCheck->setToolTip(verdict);
+    return;
+  }
   FLiveEngine.SetDialect(Dialect());
   FLiveEngine.SetLSystemText(Editor->Lines());
   QString verdict = "compiles";
@@ -188,7 +201,15 @@ void TEditForm::LoadLSystem(int index, bool focus) {
     Editor->SetLines({});
   } else {
     const TBlock& block = blocks[static_cast<std::size_t>(index)];
-    const TDirectives d = ReadDirectives(block);
+    // An lparser document's "#" lines are comments, and its recursion depth is the number of
+    // iterations to run.
+    TDirectives d;
+    if (DocumentKind() == dkLParser) {
+      TLParserSystem system;
+      if (system.Compile(block, std::string())) d.Iterations = system.Recursion();
+    } else {
+      d = ReadDirectives(block);
+    }
     for (const auto& w : d.Warnings) AddError(w);
     if (d.Iterations) {
       EditNrOfIterations->setText(QString::number(*d.Iterations));
@@ -275,6 +296,19 @@ TDialect TEditForm::Dialect() const {
 void TEditForm::btnSyntaxCheckClick() {
   CommitIfModified();
   ClearErrors();
+  if (DocumentKind() == dkLParser) {
+    // The whole document is the L-system, named after its file, as ramiflor-cli check says.
+    const int index = SelectedIndex();
+    const std::string name =
+        index >= 0 && index < static_cast<int>(Names().size()) ? Names()[index] : std::string();
+    TLParserSystem system;
+    if (system.Compile(Editor->Lines(), name))
+      AddError(name + " compiles");
+    else
+      AddError(name + ": " + system.ErrorMessage());
+    for (const auto& notice : system.Notices()) AddError(notice);
+    return;
+  }
   FLSystemEngine->SetDialect(Dialect());
   FLSystemEngine->SetLSystemText(Editor->Lines());
   if (FLSystemEngine->CheckSyntax())
@@ -288,6 +322,7 @@ void TEditForm::btnSyntaxCheckClick() {
 // Showing a block reports its directives, but the check that mostly follows clears the pane:
 // they come again after the verdict.
 void TEditForm::AddDirectiveWarnings() {
+  if (DocumentKind() == dkLParser) return;  // its "#" lines are comments
   for (const auto& w : ReadDirectives(Editor->Lines()).Warnings) AddError(w);
 }
 

@@ -11,7 +11,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <new>
 
 #include "documents/MDIEdit.h"
 #include "documents/ProgramEditor.h"
@@ -19,7 +21,9 @@
 #include "platform/Dialogs.h"
 #include "platform/UpDown.h"
 #include "render/FrmTurtle.h"
+#include "render/FrmTurtle3D.h"
 #include "render/frmShowProgress.h"
+#include "run/RunJob.h"
 #include "system/CharBuffer.h"
 #include "system/TextUtils.h"
 
@@ -81,6 +85,7 @@ TRunController::TRunController(TEditForm* form)
 // The window goes: an expansion of its still under way stops at once.
 TRunController::~TRunController() {
   if (const auto cancel = FExpansionCancel.lock()) cancel->store(true);
+  if (const auto job = FLParserJob.lock()) job->Cancel();
 }
 
 bool TRunController::eventFilter(QObject* watched, QEvent* event) {
@@ -150,6 +155,11 @@ void TRunController::btnRunClick() {
   QPointer<QWidget> focused = QApplication::focusWidget();
   if (focused && !form->isAncestorOf(focused)) focused = nullptr;
 
+  if (form->DocumentKind() == dkLParser) {
+    RunLParser(*iterations, entry, iterationsText, focused);
+    return;
+  }
+
   const std::shared_ptr<TLSystem> engine = form->SharedLSystemEngine();
   if (!CheckForRun(*engine, static_cast<std::uint8_t>(*iterations), focused)) return;
 
@@ -198,6 +208,81 @@ void TRunController::btnRunClick() {
   if (!self) return;
   platform::SetScreenCursor(platform::ScreenCursor::Default);
   MeasureAndShow(turtleForm, truncated, drawnCharacters);
+}
+
+// An lparser document: compiled, expanded and built into its 3D model under progress dialogs,
+// then shown in a 3D turtle window. The window is busy until the model is built.
+void TRunController::RunLParser(std::int32_t iterations, const QString& entry,
+                                const QString& iterationsText, const QPointer<QWidget>& focused) {
+  TEditForm* const form = FForm;
+  const QPointer<TEditForm> self(form);
+  const auto job = std::make_shared<TRunJob>();
+  FLParserJob = job;
+  form->SetBusy(true);
+  form->ClearErrors();
+  const TLParserSystem& system = job->LParser();
+  if (job->CompileLParser(form->Editor->Lines(), ToBytes(entry)) != TRunStatus::Ok) {
+    form->SetBusy(false);
+    form->AddError(system.Name() + ": " + system.ErrorMessage());
+    if (focused) focused->setFocus();
+    return;
+  }
+  form->AddError(system.Name() + " compiles");
+  for (const auto& notice : system.Notices()) form->AddError(notice);
+
+  // One progress dialog a step, as each runs one task.
+  const auto runStep = [&](const QString& caption, const std::function<TRunStatus()>& step) {
+    TRunStatus status = TRunStatus::Cancelled;
+    auto* progress = new TShowProgress(form);
+    progress->Execute(
+        caption, [&status, step] { status = step(); }, [job] { return job->Progress(); },
+        [job] { job->Cancel(); });
+    return status;
+  };
+  TRunStatus status =
+      runStep("Epanding " + entry, [job, iterations] { return job->ExpandLParser(iterations); });
+  std::shared_ptr<const TScene3D> scene;
+  if (self && status == TRunStatus::Ok) {
+    status = runStep("Building " + entry, [job, &scene] {
+      TModel3D model;
+      const TRunStatus built = job->Build3D(TTurtle3D::kDefaultSeed, model);
+      if (built != TRunStatus::Ok) return built;
+      // The triangles take some 17 times the model's memory.
+      try {
+        scene = std::make_shared<const TScene3D>(std::move(model));
+      } catch (const std::bad_alloc&) {
+        return TRunStatus::OutOfMemory;
+      }
+      return built;
+    });
+  }
+  if (!self) return;
+  form->SetBusy(false);
+  if (focused && !QApplication::focusWidget()) focused->setFocus();
+  switch (status) {
+    case TRunStatus::Ok:
+      break;
+    case TRunStatus::Cancelled:
+      return;
+    case TRunStatus::OutOfMemory: {
+      const QString text = QString("There is not enough memory to expand %1 with %2 iterations.")
+                               .arg(entry, iterationsText.trimmed());
+      form->AddError(ToBytes(text));
+      platform::ShowErrorMessage(text, form);
+      return;
+    }
+    default:
+      form->AddError(job->Reason());
+      return;
+  }
+  if (system.Overflowed())
+    form->AddError(ToBytes(TTurtleForm::TruncatedTitle(entry + "(" + iterationsText + ")",
+                                                       system.ExpandedString().size())));
+  auto* window = new TTurtle3DForm(form);
+  window->SetTitle(entry + "(" + iterationsText.trimmed() + ")");
+  window->SetScene(std::move(scene));
+  window->show();
+  window->activateWindow();
 }
 
 // The window is busy from here until the expansion has ended; a check that fails ends the run

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,7 @@ namespace ramiflor {
 
 class TEditForm;
 class TLSystem;
+class TRunJob;
 class TTurtleForm;
 
 class TRunController : public QObject {
@@ -45,6 +47,9 @@ class TRunController : public QObject {
   // the progress dialog, the measuring and the showing of the turtle window.
   bool CheckForRun(TLSystem& engine, std::uint8_t iterations, const QPointer<QWidget>& focused);
   void MeasureAndShow(TTurtleForm* turtleForm, bool truncated, std::size_t drawnCharacters);
+  // Run Turtle on an lparser document: its 3D model in a 3D turtle window.
+  void RunLParser(std::int32_t iterations, const QString& entry, const QString& iterationsText,
+                  const QPointer<QWidget>& focused);
 
   TEditForm* FForm;
   // The window as a plain widget: while it is being destroyed, its controls still receive
@@ -58,6 +63,8 @@ class TRunController : public QObject {
   bool FClosePending = false;
   // The cancel flag of the expansion under way, if any.
   std::weak_ptr<std::atomic<bool>> FExpansionCancel;
+  // The run of an lparser document under way, if any.
+  std::weak_ptr<TRunJob> FLParserJob;
 };
 
 }  // namespace ramiflor

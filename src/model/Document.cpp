@@ -5,6 +5,7 @@
 #include <new>
 
 #include "system/Files.h"
+#include "system/TextUtils.h"
 
 namespace ramiflor {
 
@@ -75,6 +76,15 @@ int TDocument::Rescan(StringList lines, int preferredIndex, StringList& messages
   // The names are brought into step in place: a list shown beside them changes as little as
   // the document did.
   FBlocks.clear();
+  const auto written = [](const std::string& line) { return !Trim(line).empty(); };
+  if (FKind == dkLParser && std::any_of(lines.begin(), lines.end(), written)) {
+    // An lparser document is one L-system, the whole file, named after it; it has no braces
+    // to cut it by.
+    FNames.assign(1, std::filesystem::path(FFileName).stem().string());
+    FBlocks.push_back(std::move(lines));
+    FBlankText.clear();
+    return 0;
+  }
   const int selected = ScanBlocks(lines, FBlocks, FNames, FTabSize, preferredIndex, messages);
   // Without a block, every line was blank.
   if (FBlocks.empty())

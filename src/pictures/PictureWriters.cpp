@@ -175,4 +175,10 @@ system::TResult<void> WriteColorPicture(const PictureSurface& surface, PictureTy
   return WriteEncoded([&] { return EncodeColorPicture(surface, type, progress); }, fileName);
 }
 
+system::TResult<void> WriteRgbPng(const std::uint8_t* pixels, int width, int height,
+                                  const std::string& fileName, const PictureProgress& progress) {
+  if (width < 1 || height < 1) return system::Failure(kEmptyPicture);
+  return WriteEncoded([&] { return EncodeRgbPng(pixels, width, height, progress); }, fileName);
+}
+
 }  // namespace ramiflor

@@ -133,4 +133,13 @@ class TGifAnimation {
   std::unique_ptr<TState> F;
 };
 
+// A picture of red, green and blue bytes, width x height, rows from the top without padding, as
+// an RGB PNG of 8 bits a colour (with the monochrome bitmap's resolution); and written as
+// WritePicture does. Fails with the reason.
+system::TResult<std::string> EncodeRgbPng(const std::uint8_t* pixels, int width, int height,
+                                          const PictureProgress& progress = {});
+system::TResult<void> WriteRgbPng(const std::uint8_t* pixels, int width, int height,
+                                  const std::string& fileName,
+                                  const PictureProgress& progress = {});
+
 }  // namespace ramiflor

@@ -22,7 +22,8 @@ struct PngJob {
   bool outOfMemory = false;
   char message[200] = {};
   int width = 0, height = 0;
-  int bitDepth = 1;  // of the palette's indexes
+  int bitDepth = 1;  // of the palette's indexes, or of each colour
+  int colorType = PNG_COLOR_TYPE_PALETTE;
   const png_color* palette = nullptr;
   int colours = 0;
   // Row y of the picture as the PNG stores it.
@@ -53,7 +54,7 @@ void WritePngData(png_structp png, png_bytep data, png_size_t length) {
 
 void FlushPngData(png_structp) {}
 
-// A palette PNG with the bitmap's resolution. Nothing in here may throw.
+// A palette (or RGB) PNG with the bitmap's resolution. Nothing in here may throw.
 bool CompressPng(PngJob* job) noexcept {
   job->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, job, OnPngError, OnPngWarning);
   if (!job->png) {
@@ -73,9 +74,9 @@ bool CompressPng(PngJob* job) noexcept {
   png_set_write_fn(job->png, job, WritePngData, FlushPngData);
   const int w = job->width, h = job->height;
   png_set_IHDR(job->png, job->info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h),
-               job->bitDepth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+               job->bitDepth, job->colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
                PNG_FILTER_TYPE_BASE);
-  png_set_PLTE(job->png, job->info, job->palette, job->colours);
+  if (job->palette) png_set_PLTE(job->png, job->info, job->palette, job->colours);
   png_set_pHYs(job->png, job->info, kPictureDotsPerMeter, kPictureDotsPerMeter,
                PNG_RESOLUTION_METER);
   png_write_info(job->png, job->info);
@@ -140,6 +141,26 @@ system::TResult<std::string> EncodeColorPng(const PictureSurface& surface,
     return static_cast<const PictureSurface*>(picture)->Row(y);
   };
   job->picture = &surface;
+  return EncodePng(*job, progress);
+}
+
+// Eight bits a colour, three colours a pixel, rows without padding.
+system::TResult<std::string> EncodeRgbPng(const std::uint8_t* pixels, int width, int height,
+                                          const PictureProgress& progress) {
+  struct TRows {
+    const std::uint8_t* pixels;
+    std::size_t stride;
+  } rows{pixels, static_cast<std::size_t>(width) * 3};
+  auto job = std::make_unique<PngJob>();
+  job->width = width;
+  job->height = height;
+  job->bitDepth = 8;
+  job->colorType = PNG_COLOR_TYPE_RGB;
+  job->row = [](const void* picture, int y) noexcept {
+    const auto* r = static_cast<const TRows*>(picture);
+    return r->pixels + r->stride * static_cast<std::size_t>(y);
+  };
+  job->picture = &rows;
   return EncodePng(*job, progress);
 }
 

@@ -28,7 +28,8 @@ PictureType TypeOfFilterIndex(int index) {
                                                        : PictureType::Bitmap;
 }
 
-// The folder of the picture saved last, as the store keeps it; empty before the first save.
+}  // namespace
+
 QString LastPictureFolder() {
   QString folder;
   platform::TRegistry registry;
@@ -38,6 +39,8 @@ QString LastPictureFolder() {
   }
   return folder;
 }
+
+namespace {
 
 void RememberPictureFolder(const QString& fileName, int filterIndex) {
   platform::TRegistry registry;

@@ -42,6 +42,10 @@ struct TTurtleSave {
 // type saved is remembered for the next save, in this window and in the next session.
 void SaveTurtlePicture(const TTurtleSave& save);
 
+// The folder of the picture saved last, as the store keeps it, with a final separator; empty
+// before the first save.
+QString LastPictureFolder();
+
 // The filter index of the type saved last (1 Bitmap ... 5 SVG), as the settings store keeps
 // it; Bitmap before the first save.
 int RememberedPictureType();

@@ -30,6 +30,7 @@
 #include "platform/Screen.h"
 #include "platform/VersionInfo.h"
 #include "render/FrmTurtle.h"
+#include "render/FrmTurtle3D.h"
 #include "settings/LSystemTypes.h"
 #include "settings/RecentFiles.h"
 #include "shell/ArrangeWindows.h"
@@ -239,8 +240,9 @@ QList<TEditForm*> TFrameForm::EditForms() const {
 QList<QWidget*> TFrameForm::TurtleForms() const {
   QList<QWidget*> turtles;
   for (TEditForm* form : EditForms())
-    for (TTurtleForm* t : form->findChildren<TTurtleForm*>())
-      if (t->isVisible()) turtles << t;
+    for (QWidget* t : form->findChildren<QWidget*>())
+      if ((qobject_cast<TTurtleForm*>(t) || qobject_cast<TTurtle3DForm*>(t)) && t->isVisible())
+        turtles << t;
   return turtles;
 }
 

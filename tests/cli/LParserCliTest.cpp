@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QXmlStreamReader>
 #include <string>
 #include <vector>
 
@@ -98,6 +102,58 @@ TEST_F(LParserCliTest, SeedChoosesTheRandomTurns) {
   EXPECT_NE(stats({"--seed", "42"}), stats({"--seed", "43"}));
 }
 
+// A red square of one length (x -1 to 0, z 0 to 1, at y 0) before a green one of two (x -2 to
+// 0, z 0 to 2, at y 1), read back by Qt's PNG reader. The box round them is 2 x 1 x 2, the
+// sphere round it of radius 1.5 fills 97 of 100 pixels: 32.33 pixels a length about (-1, 0.5,
+// 1). From the front (the default view) x = 50 + 32.33 (X + 1), y = 50 - 32.33 (Z - 1); from
+// behind (azimuth 180) X runs the other way; zoomed 2x about the centre the red square's
+// corner at (82.3, 82.3) moves to (114.7, 114.7), beyond the picture's corner.
+TEST_F(LParserCliTest, RenderDrawsThePictureOfTheView) {
+  const std::string ls = Write("squares.ls",
+                               "recursion 0\nangle 90\nthickness 10\n"
+                               "axiom c(6){f+f+f+f+}&g^\"(2)c(2){f+f+f+f}\n");
+  const auto colourAt = [&](const std::vector<std::string>& view, int x, int y) {
+    const std::string png = scratch_.Path("view.png");
+    std::vector<std::string> args{"render", ls, "-o", png, "--size", "100x100"};
+    args.insert(args.end(), view.begin(), view.end());
+    const auto r = test::RunCli(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const QImage image(QString::fromStdString(png));
+    EXPECT_EQ(image.size(), QSize(100, 100));
+    const QColor c = image.pixelColor(x, y);
+    if (c == Qt::white) return std::string("white");
+    if (c.red() > 3 * c.green() && c.green() == c.blue()) return std::string("red");
+    if (c.green() > 2 * c.red() && c.red() == c.blue()) return std::string("green");
+    return std::string("other");
+  };
+  EXPECT_EQ(colourAt({}, 66, 66), "red");
+  EXPECT_EQ(colourAt({}, 30, 30), "green");
+  EXPECT_EQ(colourAt({}, 5, 50), "white");
+  EXPECT_EQ(colourAt({"--view", "180,0"}, 33, 66), "green");
+  EXPECT_EQ(colourAt({"--view", "180,0"}, 95, 50), "white");
+  EXPECT_EQ(colourAt({"--view", "0,0,1"}, 81, 81), "red");
+  EXPECT_EQ(colourAt({"--view", "0,0,1"}, 99, 99), "white");
+  EXPECT_EQ(colourAt({"--view", "0,0,2"}, 99, 99), "red");
+
+  // The SVG: a document an XML reader takes, the far (green) square first from the front.
+  const std::string svg = scratch_.Path("view.svg");
+  const auto r = test::RunCli({"render", ls, "-o", svg, "--size", "100x100"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  QFile file(QString::fromStdString(svg));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QXmlStreamReader xml(&file);
+  std::vector<std::string> fills;
+  while (!xml.atEnd())
+    if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("polygon"))
+      fills.push_back(xml.attributes().value("fill").toString().toStdString());
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  ASSERT_EQ(fills.size(), 2u);
+  EXPECT_GT(QColor(QString::fromStdString(fills[0])).green(),
+            QColor(QString::fromStdString(fills[0])).red());
+  EXPECT_GT(QColor(QString::fromStdString(fills[1])).red(),
+            QColor(QString::fromStdString(fills[1])).green());
+}
+
 TEST_F(LParserCliTest, UsageErrors) {
   const std::string ls = Write("t.ls", "1\n90\n10\nF]\n@\n");
   const struct {
@@ -105,10 +161,32 @@ TEST_F(LParserCliTest, UsageErrors) {
     int status;
     const char* err;
   } cases[] = {
-      {{"render", ls}, 2, "ramiflor-cli render: expected --stats\n"},
+      {{"render", ls}, 2, "ramiflor-cli render: expected -o OUT or --stats\n"},
       {{"render", ls, "--stats", "-o", "t.obj"},
        2,
-       "ramiflor-cli render: 3D pictures and model files are not written yet; use --stats\n"},
+       "ramiflor-cli render: OUT must end in .png or .svg, not 't.obj'\n"},
+      {{"render", ls, "-o", "t.png", "--view", "30"},
+       2,
+       "ramiflor-cli render: --view takes AZIMUTH,ELEVATION[,ZOOM], not \"30\"\n"},
+      {{"render", ls, "-o", "t.png", "--view", "30,north"},
+       2,
+       "ramiflor-cli render: --view takes AZIMUTH,ELEVATION[,ZOOM] as numbers, not "
+       "\"30,north\"\n"},
+      {{"render", ls, "-o", "t.png", "--view", "30,95"},
+       2,
+       "ramiflor-cli render: --view: the elevation must lie within -90 to 90 degrees, not "
+       "\"30,95\"\n"},
+      {{"render", ls, "-o", "t.svg", "--view", "0,0,0"},
+       2,
+       "ramiflor-cli render: --view: the zoom must lie within 1/64 to 4096, not \"0,0,0\"\n"},
+      {{"render", ls, "-o", "t.png", "--view"}, 2, "ramiflor-cli render: --view needs a value\n"},
+      {{"render", ls, "--stats", "--view", "0,0"},
+       2,
+       "ramiflor-cli render: --view and --size need -o OUT\n"},
+      {{"render", ls, "-o", "t.png", "--size", "0x10"},
+       2,
+       "ramiflor-cli render: --size must be WIDTHxHEIGHT in pixels, such as 1024x768, not "
+       "\"0x10\"\n"},
       {{"render", ls, "--stats", "--seed", "-1"},
        2,
        "ramiflor-cli render: --seed must be a whole number from 0 to 18446744073709551615, not "
@@ -122,8 +200,8 @@ TEST_F(LParserCliTest, UsageErrors) {
   };
   for (const auto& c : cases) {
     const auto r = test::RunCli(c.args);
-    EXPECT_EQ(r.status, c.status) << c.args[2];
-    EXPECT_EQ(r.err.substr(0, std::string(c.err).size()), c.err) << c.args[2];
+    EXPECT_EQ(r.status, c.status) << c.args.back();
+    EXPECT_EQ(r.err.substr(0, std::string(c.err).size()), c.err) << c.args.back();
   }
 }
 

@@ -27,8 +27,11 @@
 #include "platform/Screen.h"
 #include "platform/UpDown.h"
 #include "render/FrmTurtle.h"
+#include "render/FrmTurtle3D.h"
+#include "render/frmShowProgress.h"
 #include "settings/LSystemTypes.h"
 #include "support/PdfReadBack.h"
+#include "support/ScopedWindowCheckpoints.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SystemLimits.h"
 #include "support/TestSupport.h"
@@ -141,6 +144,87 @@ TEST_F(EditFormTest, OpeningShowsTheFirstLSystemAndOnlyItsVerdict) {
   // Tabs and empty lines stay as they were.
   EXPECT_EQ(form_->Blocks()[2][1], "\tDirs 8");
   EXPECT_EQ(form_->Blocks()[1].front(), "Broken {");
+}
+
+// An lparser document is one L-system named after its file; Syntax Check gives the verdict of
+// lparser's grammar with the line of the first error, and the recursion depth fills the
+// iterations box. Its "#" lines are comments, not directives.
+TEST_F(EditFormTest, AnLParserDocumentIsCheckedInItsOwnGrammar) {
+  const QByteArray fern = "# a fern\r\n4\r\n20\r\n15\r\nc(12)b\r\nb=[&(30)F{-f+f+f}]b\r\n@\r\n";
+  const QString path = Open("fern.ls", fern);
+  EXPECT_EQ(ListItems(), QStringList{"fern"});
+  EXPECT_EQ(form_->StatusPanel1->text(), "Type: lparser");
+  EXPECT_EQ(form_->EditNrOfIterations->text(), "4");
+  form_->btnSyntaxCheckClick();
+  EXPECT_EQ(Errors(), "fern compiles");
+  form_->LiveCheck();
+  EXPECT_EQ(form_->StatusCheck->text(), "compiles");
+
+  // The thickness on line 4 is no number.
+  form_->Editor->SetLines({"# a fern", "4", "20", "thick", "c(12)b", "@"});
+  form_->Editor->SetModified(true);
+  form_->btnSyntaxCheckClick();
+  EXPECT_EQ(Errors(), "fern: Error in line number 4 : Thickness not a numeric value");
+  form_->LiveCheck();
+  EXPECT_EQ(form_->StatusCheck->text(), "Error in line 4: Thickness not a numeric value");
+  EXPECT_EQ(ListItems(), QStringList{"fern"});
+
+  // Put back as it was, the document saves the very bytes it was read from.
+  form_->Editor->SetLines({"# a fern", "4", "20", "15", "c(12)b", "b=[&(30)F{-f+f+f}]b", "@"});
+  form_->Editor->SetModified(true);
+  form_->btnSyntaxCheckClick();
+  EXPECT_EQ(Errors(), "fern compiles");
+  ASSERT_TRUE(form_->Save1Click());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), fern);
+}
+
+// Run Turtle on an lparser document builds its model and shows it in a 3D turtle window of
+// the document's, in the fitted view from the front.
+TEST_F(EditFormTest, RunTurtleOnAnLParserDocumentOpensThe3DWindow) {
+  Open("fern.ls", "3\n20\n15\nb\nb=[&(30)F{-f+f+f}]Fb\n@\n");
+  form_->btnRunClick();
+  EXPECT_EQ(Errors(), "fern compiles");
+  const auto windows = form_->findChildren<TTurtle3DForm*>();
+  ASSERT_EQ(windows.size(), 1);
+  TTurtle3DForm* window = windows.front();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->windowTitle(), "fern(3) - azimuth 0°, elevation 0°, zoom 1");
+  // b=[&(30)F{-f+f+f}]Fb three times over: six segments and three triangles.
+  ASSERT_NE(window->Scene(), nullptr);
+  EXPECT_EQ(window->Scene()->Model().segments.size(), 6u);
+  EXPECT_EQ(window->Scene()->Model().polygons.size(), 3u);
+  EXPECT_TRUE(QTest::qWaitFor([window] { return !window->Drawing(); }));
+  window->close();
+  test::DisposeClosedWindows();
+  EXPECT_TRUE(form_->findChildren<TTurtle3DForm*>().isEmpty());
+}
+
+// Cancel in either progress dialog, the expansion's or the model's, ends the run without a
+// window; the document window is no longer busy.
+TEST_F(EditFormTest, CancellingTheRunOfAnLParserDocumentShowsNoWindow) {
+  Open("koch.ls", "12\n60\n10\nF\nF=F+F--F+F\n@\n");  // to the 10,000,000-character limit
+  for (const QString step : {"Epanding koch", "Building koch"}) {
+    QString cancelled;
+    test::ScopedWindowCheckpoints checkpoints(
+        [&](int) {
+          for (TShowProgress* dialog : form_->findChildren<TShowProgress*>()) {
+            if (!cancelled.isEmpty() || !dialog->Running() || dialog->windowTitle() != step)
+              continue;
+            cancelled = dialog->windowTitle();
+            EXPECT_TRUE(form_->Busy());
+            QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+          }
+        },
+        4096);
+    form_->btnRunClick();
+    EXPECT_EQ(cancelled, step);
+    EXPECT_EQ(Errors(), "koch compiles");
+    EXPECT_FALSE(form_->Busy());
+    test::DisposeClosedWindows();
+    EXPECT_TRUE(form_->findChildren<TTurtle3DForm*>().isEmpty());
+  }
 }
 
 TEST_F(EditFormTest, SelectingAnotherLSystemShowsAndChecksIt) {

@@ -84,6 +84,38 @@ TEST_F(DocumentTest, OpenReportsWhatTheScanFound) {
             (StringList{"Missing opening brace (\"{\") : \"stray", "Not in Lsystem : }"}));
 }
 
+// An lparser document holds one L-system and no braces: the whole text is its block, named after
+// the file, and it is saved as it was read, whatever its line ends, its "{" of polygons or its
+// bytes outside ASCII. An edit keeps it whole.
+TEST_F(DocumentTest, AnLParserDocumentIsOneLSystemNamedAfterItsFile) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"fern.ls", "# a fern\r\n20\r\n20\r\n15\r\nc(12)b\r\nL=[{-f+f+f-|-f+f}]\r\n@\r\n"},
+      {"cees-koch.ls", "\n# \xc9\xcd\xbb box\n\n3\n90\n10\nF\nF=F{f}F\n@"},
+      {"tree.LS", "recursion 2\nangle 30\naxiom F\n\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDocument document;
+    ASSERT_TRUE(Open(document, c.name, c.bytes).Ok);
+    EXPECT_EQ(document.Kind(), dkLParser);
+    const std::string stem = std::string(c.name).substr(0, std::string(c.name).find('.'));
+    EXPECT_EQ(document.Names(), StringList{stem});
+    ASSERT_EQ(document.Blocks().size(), 1u);
+    EXPECT_EQ(scan_.Selected, 0);
+    EXPECT_EQ(scan_.Messages, StringList{});
+    EXPECT_EQ(document.Text(), c.bytes);
+  }
+  TDocument document;
+  ASSERT_TRUE(Open(document, "fern.ls", cases[0].bytes).Ok);
+  const TScanReport scan = document.ReplaceBlock(0, {"3", "90", "10", "F", "F={F}", "@"});
+  EXPECT_EQ(document.Names(), StringList{"fern"});
+  EXPECT_EQ(scan.Messages, StringList{});
+  EXPECT_EQ(document.Text(), "3\r\n90\r\n10\r\nF\r\nF={F}\r\n@\r\n");
+}
+
 // A file that cannot be read names the document (the window shows which file it was) but
 // leaves its L-systems as they were.
 TEST_F(DocumentTest, AFileThatCannotBeReadSaysWhyAndKeepsTheBlocks) {

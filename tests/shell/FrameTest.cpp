@@ -21,6 +21,7 @@
 #include "platform/Registry.h"
 #include "platform/Screen.h"
 #include "render/FrmTurtle.h"
+#include "render/FrmTurtle3D.h"
 #include "settings/LSystemTypes.h"
 #include "shell/FrameFixture.h"
 #include "shell/MDIFrame.h"
@@ -600,6 +601,33 @@ TEST_F(FrameTest, AChangedDocumentIsMarkedInItsTitleAndTheWindowMenu) {
 
   QTest::keyClick(b->Editor, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_FALSE(windows[1]->isWindowModified());
+  for (TEditForm* f : frame.EditForms()) f->ApproveClose();
+}
+
+// The 3D turtle window of an lparser document is listed in the Window menu with the document
+// windows, under its title, and choosing it brings it to the front.
+TEST_F(FrameTest, TheWindowMenuListsThe3DTurtleWindows) {
+  TFrameForm frame;
+  frame.resize(800, 600);
+  frame.show();
+  TEditForm* form = frame.OpenFile(Write("tree.ls", "2\n30\n10\nF\nF=F[+F]\n@\n"));
+  ASSERT_NE(form, nullptr);
+  form->btnRunClick();
+  const auto windows = form->findChildren<TTurtle3DForm*>();
+  ASSERT_EQ(windows.size(), 1);
+  emit frame.Window1->aboutToShow();
+  QStringList items;
+  QAction* turtle = nullptr;
+  for (QAction* a : frame.Window1->actions()) {
+    if (a->text().startsWith("&1") || a->text().startsWith("&2")) items << a->text();
+    if (a->text().startsWith("&2")) turtle = a;
+  }
+  EXPECT_EQ(items, (QStringList{"&1 tree.ls", "&2 tree(2) - azimuth 0°, elevation 0°, zoom 1"}));
+  ASSERT_NE(turtle, nullptr);
+  windows.front()->showMinimized();
+  turtle->trigger();
+  EXPECT_FALSE(windows.front()->isMinimized());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !windows.front()->Drawing(); }));
   for (TEditForm* f : frame.EditForms()) f->ApproveClose();
 }
 

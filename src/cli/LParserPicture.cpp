@@ -1,0 +1,61 @@
+// The picture of a view of an lparser document's model (see LParserPicture.h).
+#include "cli/LParserPicture.h"
+
+#include <iostream>
+
+#include "pictures/PictureWriters.h"
+#include "system/Files.h"
+#include "system/TextUtils.h"
+
+namespace ramiflor::cli {
+
+bool IsViewPicture(const std::string& output) {
+  const std::string extension = LowerCase(ExtractFileExt(output));
+  return extension == ".png" || extension == ".svg";
+}
+
+int ReadLParserPicture(const RunRequest& r, const Io& io, LParserPicture& picture) {
+  picture.file = r.output.value_or("");
+  picture.svg = LowerCase(ExtractFileExt(picture.file)) == ".svg";
+  if (r.view) {
+    std::string why;
+    if (!ParseView3D(*r.view, picture.view, why)) {
+      io.err << "ramiflor-cli render: " << io.Err(why) << "\n";
+      return kUsage;
+    }
+  }
+  if (r.size)
+    if (const int status = ReadPictureSize(*r.size, 1, io, picture.width, picture.height);
+        status != kOk)
+      return status;
+  const std::string problem = PictureSizeProblem(picture.width, picture.height,
+                                                 picture.svg ? PictureType::Svg : PictureType::Png);
+  if (!problem.empty()) {
+    io.err << "ramiflor-cli render: --size " << io.Err(r.size.value_or("")) << ": " << problem
+           << "\n";
+    return kUsage;
+  }
+  return kOk;
+}
+
+int WriteLParserPicture(const LParserPicture& picture, const TModel3D& model, const Io& io) {
+  const TScene3D scene(model);
+  system::TResult<void> written;
+  if (picture.svg) {
+    const std::string document = SvgOfView(scene, picture.view, picture.width, picture.height);
+    written = system::WriteFileAtomically(picture.file, document);
+    if (!written)
+      written = system::Failure("Cannot write \"" + picture.file + "\": " + written.Error());
+  } else {
+    TRgbPicture pixels;
+    RenderView(scene, picture.view, picture.width, picture.height, TRenderMode3D::Shaded, pixels);
+    written = WriteRgbPng(pixels.pixels.data(), pixels.width, pixels.height, picture.file);
+  }
+  if (!written) {
+    io.err << "ramiflor-cli render: " << io.Err(written.Error()) << "\n";
+    return kUsage;
+  }
+  return kOk;
+}
+
+}  // namespace ramiflor::cli

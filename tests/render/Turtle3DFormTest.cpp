@@ -1,0 +1,179 @@
+// The 3D turtle window: the mouse and keys that turn, pan, zoom and fit the view, its title, and
+// a saved PNG that is ramiflor-cli's picture of the same view, byte for byte.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QWheelEvent>
+#include <memory>
+#include <string>
+
+#include "render/FrmTurtle3D.h"
+#include "render/Worker.h"
+#include "run/RunJob.h"
+#include "support/ScopedSettings.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestSupport.h"
+
+namespace ramiflor {
+namespace {
+
+// A red square before a bigger green one, and a branch that leans out of their plane.
+const char* const kDocument =
+    "recursion 1\nangle 90\nthickness 10\n"
+    "axiom c(6){f+f+f+f+}&g^\"(2)c(2){f+f+f+f}X\nrule X = F&(30)F\n";
+
+class Turtle3DFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = test::FreshTestFolder();
+    document_ = folder_ + "/squares.ls";
+    QFile file(document_);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kDocument);
+    file.close();
+
+    TRunJob job;
+    ASSERT_EQ(job.CompileLParser(SplitLines(kDocument), "squares"), TRunStatus::Ok);
+    ASSERT_EQ(job.ExpandLParser(1), TRunStatus::Ok);
+    TModel3D model;
+    ASSERT_EQ(job.Build3D(TTurtle3D::kDefaultSeed, model), TRunStatus::Ok);
+    owner_ = std::make_unique<QWidget>();
+    form_ = new TTurtle3DForm(owner_.get());
+    form_->SetTitle("squares(1)");
+    form_->SetScene(std::make_shared<const TScene3D>(std::move(model)));
+    form_->resize(420, 360);
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_));
+    WaitForPicture();
+  }
+  void TearDown() override {
+    owner_.reset();
+    test::DisposeClosedWindows();
+  }
+  void WaitForPicture() {
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form_ || !form_->Drawing(); }));
+  }
+  void Drag(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint from, QPoint by) {
+    QTest::mousePress(form_->ViewImage, button, modifiers, from);
+    QTest::mouseMove(form_->ViewImage, from + by / 2);
+    QTest::mouseMove(form_->ViewImage, from + by);
+    QTest::mouseRelease(form_->ViewImage, button, modifiers, from + by);
+  }
+
+  test::ScopedSettings settings_{1024, 768};
+  std::unique_ptr<QWidget> owner_;
+  TTurtle3DForm* form_ = nullptr;
+  QString folder_, document_;
+};
+
+TEST_F(Turtle3DFormTest, TheMouseAndTheArrowKeysTurnTheModel) {
+  EXPECT_EQ(form_->windowTitle(), "squares(1) - azimuth 0°, elevation 0°, zoom 1");
+  EXPECT_FALSE(form_->ViewImage->Image().isNull());
+  // Half a degree a pixel: 40 pixels to the right turn the front 20 degrees to the right (the
+  // eye goes 20 degrees to the left), 30 down lift the eye 15 degrees.
+  Drag(Qt::LeftButton, Qt::NoModifier, {200, 150}, {40, 30});
+  EXPECT_EQ(form_->View().azimuth, 340);
+  EXPECT_EQ(form_->View().elevation, 15);
+  EXPECT_EQ(form_->windowTitle(), "squares(1) - azimuth 340°, elevation 15°, zoom 1");
+  EXPECT_EQ(form_->ViewImage->toolTip(), "--view 340,15,1");
+  const struct {
+    Qt::Key key;
+    double azimuth, elevation;
+  } keys[] = {
+      {Qt::Key_Left, 355, 15}, {Qt::Key_Left, 10, 15}, {Qt::Key_Right, 355, 15},
+      {Qt::Key_Down, 355, 30}, {Qt::Key_Up, 355, 15},
+  };
+  for (const auto& k : keys) {
+    QTest::keyClick(form_->ViewImage, k.key);
+    EXPECT_EQ(form_->View().azimuth, k.azimuth) << k.key;
+    EXPECT_EQ(form_->View().elevation, k.elevation) << k.key;
+  }
+  WaitForPicture();
+  EXPECT_TRUE(form_->View().Fitted());
+}
+
+TEST_F(Turtle3DFormTest, PanZoomAndFitAgain) {
+  const TView3D before = form_->View();
+  // The right button pans, and so does the left with Shift: the angles stay.
+  Drag(Qt::RightButton, Qt::NoModifier, {100, 100}, {30, 0});
+  EXPECT_FALSE(form_->View().Fitted());
+  EXPECT_EQ(form_->View().zoom, 1);
+  const TView3D panned = form_->View();
+  Drag(Qt::LeftButton, Qt::ShiftModifier, {100, 100}, {0, 20});
+  EXPECT_NE(form_->View().panZ, panned.panZ);
+  EXPECT_EQ(form_->View().azimuth, before.azimuth);
+  EXPECT_EQ(form_->View().elevation, before.elevation);
+
+  // A wheel notch zooms 1.25 times about the pointer.
+  const QPointF at(50, 60);
+  QWheelEvent wheel(at, form_->ViewImage->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(form_->ViewImage, &wheel);
+  EXPECT_DOUBLE_EQ(form_->View().zoom, 1.25);
+  QTest::keyClick(form_->ViewImage, Qt::Key_0);
+  EXPECT_TRUE(form_->View().Fitted());
+  QTest::keyClick(form_->ViewImage, Qt::Key_Plus);
+  EXPECT_DOUBLE_EQ(form_->View().zoom, 1.25);
+  QTest::mouseDClick(form_->ViewImage, Qt::LeftButton, Qt::NoModifier, {80, 80});
+  EXPECT_TRUE(form_->View().Fitted());
+  WaitForPicture();
+}
+
+// The saved PNG of a turned and zoomed view is the file ramiflor-cli writes for the view its
+// tool tip names, at the picture's size.
+TEST_F(Turtle3DFormTest, TheSavedPictureIsTheOneRamiflorCliRenders) {
+  Drag(Qt::LeftButton, Qt::NoModifier, {200, 150}, {-50, 24});
+  QTest::keyClick(form_->ViewImage, Qt::Key_Plus);
+  WaitForPicture();
+  const QString saved = folder_ + "/view.png";
+  {
+    test::ScriptedDialogs dialogs;
+    dialogs.ChooseFile(folder_ + "/view", 1);
+    form_->buttonSaveClick();
+  }
+  const QString size =
+      QString("%1x%2").arg(form_->ViewImage->width()).arg(form_->ViewImage->height());
+  QStringList args{"render", document_, "-o", folder_ + "/cli.png", "--size", size};
+  args << form_->ViewOptions().split(' ');
+  EXPECT_EQ(args.last(), "25,12,1.25");
+  QProcess cli;
+  cli.start(RAMIFLOR_CLI_PATH, args);
+  ASSERT_TRUE(cli.waitForFinished(20000));
+  ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+  QFile a(saved), b(folder_ + "/cli.png");
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+  const QByteArray window = a.readAll();
+  EXPECT_GT(window.size(), 100);
+  EXPECT_TRUE(window == b.readAll());
+
+  // SVG: the second type, chosen by the name's extension.
+  {
+    test::ScriptedDialogs dialogs;
+    dialogs.ChooseFile(folder_ + "/view.svg", 1);
+    form_->buttonSaveClick();
+  }
+  EXPECT_EQ(form_->SaveFilterIndex(), 2);
+  QFile svg(folder_ + "/view.svg");
+  ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(svg.readAll().contains("<polygon"));
+}
+
+TEST_F(Turtle3DFormTest, CloseClosesAtOnceEvenWhileAPictureIsDrawn) {
+  QPointer<TTurtle3DForm> form(form_);
+  QTest::keyClick(form_->ViewImage, Qt::Key_Left);
+  QTest::mouseClick(form_->btnClose, Qt::LeftButton);
+  test::DisposeClosedWindows();
+  EXPECT_FALSE(form);
+  form_ = nullptr;
+  EXPECT_TRUE(QTest::qWaitFor([] { return WorkersRunning() == 0; }));
+}
+
+}  // namespace
+}  // namespace ramiflor
