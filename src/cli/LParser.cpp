@@ -1,4 +1,5 @@
-// ramiflor-cli on lparser documents: check, expand, and render --stats through the 3D turtle.
+// ramiflor-cli on lparser documents: check, expand, and render through the 3D turtle: --stats
+// and model files.
 #include "cli/LParser.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "cli/RunRequest.h"
+#include "lparser/ModelFiles.h"
 #include "model/LSystemUtils.h"
 #include "run/RunJob.h"
 
@@ -21,7 +23,7 @@ namespace {
 const char* const kLParserHelp =
     "Usage: ramiflor-cli check FILE.ls\n"
     "       ramiflor-cli expand FILE.ls [--iterations N] [--max-expansion M] [--stats]\n"
-    "       ramiflor-cli render FILE.ls --stats [--iterations N] [--seed N]\n"
+    "       ramiflor-cli render FILE.ls [-o OUT] [--stats] [--iterations N] [--seed N]\n"
     "\n"
     "An lparser document holds one L-system, named after its file without the\n"
     "extension (--lsystem NAME or --index 0 may name it). It is read in either of\n"
@@ -43,6 +45,18 @@ const char* const kLParserHelp =
     "                       MinY, MaxY, MinZ, MaxZ, in lengths of its first step\n"
     "  --seed N             the seed of the random turns of \"~\" (default 1): the\n"
     "                       same seed gives the same model\n"
+    "  -o, --output OUT     render: write the 3D model to OUT, in the format its\n"
+    "                       extension names:\n"
+    "                         .obj  Wavefront OBJ, its colours in OUT.mtl beside it\n"
+    "                         .glb  glTF 2.0 binary, colours a vertex\n"
+    "                         .ply  PLY, binary little-endian, colours a vertex\n"
+    "                         .wrl  VRML 2.0, colours a face\n"
+    "                       Every file holds the vertices and triangles --stats\n"
+    "                       counts, without normals. glTF and VRML have Y up: the\n"
+    "                       turtle's (x, y, z) is written as (x, z, -y); OBJ and\n"
+    "                       PLY keep the turtle's Z up unless the document says\n"
+    "                       \"switch_yz 1\". A file that cannot be written is left\n"
+    "                       as it was.\n"
     "\n"
     "Exit status: 0 on success, 1 when the L-system does not compile or the turtle\n"
     "fails, 2 for a usage, file or memory error.\n";
@@ -99,9 +113,22 @@ int ParseRequest(const std::string& command, const std::vector<std::string>& arg
   }
   if (!r.file) return usage("expected a FILE");
   if (r.name && r.index) return usage("give at most one of --lsystem NAME and --index K");
-  if (render && r.output)
-    return usage("3D pictures and model files are not written yet; use --stats");
-  if (render && !r.stats) return usage("expected --stats");
+  if (render && !r.stats && !r.output) return usage("expected --stats or -o OUT");
+  if (render && r.output && !ModelFormatOf(*r.output))
+    return usage("cannot tell the format of '" + *r.output +
+                 "' by its extension; known: " + kModelFileExtensions);
+  return kOk;
+}
+
+// Writes the model to the file -o names, in the format its extension names; kOk, or kUsage
+// when it cannot be written (reported with the system's reason).
+int WriteModel(const RunRequest& r, const TModel3D& model, const std::string& name, const Io& io) {
+  const std::optional<TModelFormat> format = ModelFormatOf(*r.output);
+  if (const auto failed = WriteModelFile(model, *r.output, *format, name)) {
+    io.err << "ramiflor-cli render: cannot write '" << io.Err(failed->fileName)
+           << "': " << io.Err(failed->reason) << "\n";
+    return kUsage;
+  }
   return kOk;
 }
 
@@ -235,6 +262,10 @@ int RunLParser(const std::string& command, const std::vector<std::string>& args,
     default:
       io.err << "ramiflor-cli render: " << io.Err(job.Reason()) << "\n";
       return kUsage;
+  }
+  if (r.output) {
+    if (const int status = WriteModel(r, model, system.Name(), io); status != kOk) return status;
+    if (!r.stats) return kOk;
   }
   const TBox3D& box = model.pathBox;
   io.out << "segments: " << model.segments.size() << "\n"

@@ -105,10 +105,14 @@ TEST_F(LParserCliTest, UsageErrors) {
     int status;
     const char* err;
   } cases[] = {
-      {{"render", ls}, 2, "ramiflor-cli render: expected --stats\n"},
-      {{"render", ls, "--stats", "-o", "t.obj"},
+      {{"render", ls}, 2, "ramiflor-cli render: expected --stats or -o OUT\n"},
+      {{"render", ls, "-o", "t.stl"},
        2,
-       "ramiflor-cli render: 3D pictures and model files are not written yet; use --stats\n"},
+       "ramiflor-cli render: cannot tell the format of 't.stl' by its extension; known: obj, "
+       "glb, ply, wrl\n"},
+      {{"render", ls, "-o", "t"},
+       2,
+       "ramiflor-cli render: cannot tell the format of 't' by its extension; known: "},
       {{"render", ls, "--stats", "--seed", "-1"},
        2,
        "ramiflor-cli render: --seed must be a whole number from 0 to 18446744073709551615, not "
