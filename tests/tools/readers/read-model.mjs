@@ -4,20 +4,27 @@
 //
 //   node read-model.mjs FILE [--positions]
 //
-//   { "three": { "vertices", "triangles", "min": [x, y, z], "max": [...], "positions"? },
+//   { "three": { "vertices", "triangles", "min": [x, y, z], "max": [...],
+//                "colors": { "R,G,B": triangles, ... },
+//                "positions"?: [[x, y, z], ...], "faces"?: [[corner, corner, corner], ...] },
 //     "validator": { "errors", "warnings", "vertices", "triangles", "messages" }   (.glb)
-//     "assimp": { "faces", "min", "max" } }                                      (.obj .ply .glb)
+//     "assimp": { "faces", "min", "max" } or { "error" } }                       (.obj .ply .glb)
 //
 // three.js keeps the vertices of glTF and of PLY files with vertex colours as the file has
 // them. Its OBJ and VRML loaders give each triangle corners of its own, so for those two the
 // vertices are counted as the formats' documentation defines them: one "v" statement of OBJ a
 // vertex; three numbers of the Coordinate node's "point" field of VRML a vertex. Assimp's
 // importers also make corners of their own (info -r counts three a face), so only its faces
-// and box are taken.
+// and box are taken. The colours are each triangle's, 8-bit sRGB as a document gives them:
+// from the vertex colours where the file has them, else from the material (OBJ: the MTL file
+// it names, read by three.js's MTL loader).
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 import * as THREE from 'three';
+import { pathToFileURL } from 'node:url';
 import { GLTFLoader } from 'three/examples/jsm/loaders/GLTFLoader.js';
+import { MTLLoader } from 'three/examples/jsm/loaders/MTLLoader.js';
 import { OBJLoader } from 'three/examples/jsm/loaders/OBJLoader.js';
 import { PLYLoader } from 'three/examples/jsm/loaders/PLYLoader.js';
 import { VRMLLoader } from 'three/examples/jsm/loaders/VRMLLoader.js';
@@ -30,17 +37,44 @@ function Measure(object, withPositions) {
   let triangles = 0;
   const box = new THREE.Box3();
   const positions = [];
+  const colors = {};
+  const faces = [];
   object.traverse((node) => {
     if (!node.isMesh) return;
     const g = node.geometry;
     const p = g.getAttribute('position');
     vertices += p.count;
-    triangles += (g.index ? g.index.count : p.count) / 3;
+    const count = (g.index ? g.index.count : p.count) / 3;
+    triangles += count;
+    const vertexColors = g.getAttribute('color');
+    const materials = Array.isArray(node.material) ? node.material : [node.material];
+    const groups = g.groups.length ? g.groups : [{ start: 0, count: 3 * count, materialIndex: 0 }];
+    const c = new THREE.Color();
+    for (const group of groups) {
+      for (let t = group.start / 3; t < (group.start + group.count) / 3; ++t) {
+        if (vertexColors) {
+          const corner = g.index ? g.index.getX(3 * t) : 3 * t;
+          c.fromBufferAttribute(vertexColors, corner);
+        } else {
+          c.copy(materials[group.materialIndex].color);
+        }
+        const srgb = c.getRGB({}, THREE.SRGBColorSpace);
+        const key = [srgb.r, srgb.g, srgb.b].map((x) => Math.round(x * 255)).join(',');
+        colors[key] = (colors[key] ?? 0) + 1;
+      }
+    }
     const v = new THREE.Vector3();
     for (let i = 0; i < p.count; ++i) {
       v.fromBufferAttribute(p, i).applyMatrix4(node.matrixWorld);
       box.expandByPoint(v);
       if (withPositions) positions.push([v.x, v.y, v.z]);
+    }
+    for (let t = 0; withPositions && t < count; ++t) {
+      const corner = (k) => {
+        const i = g.index ? g.index.getX(3 * t + k) : 3 * t + k;
+        return new THREE.Vector3().fromBufferAttribute(p, i).applyMatrix4(node.matrixWorld).toArray();
+      };
+      faces.push([corner(0), corner(1), corner(2)]);
     }
   });
   const result = {
@@ -48,8 +82,9 @@ function Measure(object, withPositions) {
     triangles,
     min: vertices ? box.min.toArray() : null,
     max: vertices ? box.max.toArray() : null,
+    colors,
   };
-  if (withPositions) result.positions = positions;
+  if (withPositions) Object.assign(result, { positions, faces });
   return result;
 }
 
@@ -70,7 +105,15 @@ async function ReadThree(file, bytes, withPositions) {
   }
   const text = bytes.toString('latin1');
   if (extension === 'obj') {
-    const result = Measure(new OBJLoader().parse(text), withPositions);
+    const loader = new OBJLoader();
+    const mtllib = /^mtllib\s+(.*\S)\s*$/m.exec(text);
+    if (mtllib) {
+      const mtl = readFileSync(join(dirname(file), mtllib[1]), 'latin1');
+      const materials = new MTLLoader().parse(mtl, '');
+      materials.preload();
+      loader.setMaterials(materials);
+    }
+    const result = Measure(loader.parse(text), withPositions);
     result.vertices = text.split('\n').filter((line) => /^v\s/.test(line)).length;
     return result;
   }
@@ -96,8 +139,14 @@ async function ReadValidator(bytes) {
 }
 
 // `assimp info -r FILE`: its "Faces:" and the "Minimum point" and "Maximum point" lines.
+// A file it cannot load gives { "error": its words }.
 function ReadAssimp(file) {
-  const out = execFileSync('assimp', ['info', file, '-r'], { encoding: 'latin1' });
+  let out;
+  try {
+    out = execFileSync('assimp', ['info', file, '-r'], { encoding: 'latin1' });
+  } catch (e) {
+    return { error: (/^ERROR: (.*)$/m.exec(e.stdout ?? '') ?? [e.message])[0].trim() };
+  }
   const number = (label) => {
     const m = new RegExp(`^${label}:\\s*(\\d+)`, 'm').exec(out);
     return m ? Number(m[1]) : null;
@@ -109,13 +158,20 @@ function ReadAssimp(file) {
   return { faces: number('Faces'), min: point('Minimum point'), max: point('Maximum point') };
 }
 
-const file = process.argv[2];
-if (!file) {
-  console.error('usage: node read-model.mjs FILE [--positions]');
-  process.exit(2);
+// What every reader found in the file.
+export async function ReadModel(file, withPositions = false) {
+  const bytes = readFileSync(file);
+  const result = { three: await ReadThree(file, bytes, withPositions) };
+  if (/\.glb$/i.test(file)) result.validator = await ReadValidator(bytes);
+  if (/\.(obj|ply|glb)$/i.test(file)) result.assimp = ReadAssimp(file);
+  return result;
 }
-const bytes = readFileSync(file);
-const result = { three: await ReadThree(file, bytes, process.argv.includes('--positions')) };
-if (/\.glb$/i.test(file)) result.validator = await ReadValidator(bytes);
-if (/\.(obj|ply|glb)$/i.test(file)) result.assimp = ReadAssimp(file);
-console.log(JSON.stringify(result));
+
+if (import.meta.url === pathToFileURL(process.argv[1]).href) {
+  const file = process.argv[2];
+  if (!file) {
+    console.error('usage: node read-model.mjs FILE [--positions]');
+    process.exit(2);
+  }
+  console.log(JSON.stringify(await ReadModel(file, process.argv.includes('--positions'))));
+}
