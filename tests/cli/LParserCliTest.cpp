@@ -114,7 +114,7 @@ TEST_F(LParserCliTest, SeedChoosesTheRandomTurns) {
   EXPECT_NE(stats({"--seed", "42"}), stats({"--seed", "43"}));
 }
 
-// A tree of 1 + 2 + ... + 128 = 255 cylinders (the 256 leaves stay "A"): model files of 60 to
+// A tree of 1 + 2 + ... + 128 = 255 cylinders (the 256 leaves stay "A"): model files of 150 to
 // 280 KB.
 const char* const kTree = "recursion 8\nangle 30\nthickness 10\naxiom A\nrule A = F[+A][&A]\n";
 
