@@ -82,6 +82,25 @@ void PutU32(std::string& out, std::uint32_t v) {
 }
 void PutF32(std::string& out, float v) { PutU32(out, std::bit_cast<std::uint32_t>(v)); }
 
+// Each colour entry's bytes in a binary file.
+using TColorBytes = std::array<std::array<char, 4>, 256>;
+
+// The vertices of a piece as bytes: x, y and z as floats, then the first `width` bytes of
+// its colour's. A vertex takes the colour of its triangles, all of one segment or polygon.
+void PutVertices(const TMesh3D& piece, bool yUp, const TColorBytes& colors, std::size_t width,
+                 std::string& bytes) {
+  std::vector<std::uint8_t> colorOf(piece.positions.size());
+  for (std::size_t t = 0; t < piece.triangles.size(); ++t)
+    for (const std::uint32_t i : piece.triangles[t]) colorOf[i] = piece.colors[t];
+  for (std::size_t i = 0; i < piece.positions.size(); ++i) {
+    const TVec3f q = Placed(piece.positions[i], yUp);
+    PutF32(bytes, q.x);
+    PutF32(bytes, q.y);
+    PutF32(bytes, q.z);
+    bytes.append(colors[colorOf[i]].data(), width);
+  }
+}
+
 // The shortest text that reads back as the same float.
 void PutNumber(std::string& out, float v) {
   char buffer[32];
@@ -99,6 +118,22 @@ void PutChannel(std::string& out, std::uint8_t c) {
   char buffer[16];
   const int n = std::snprintf(buffer, sizeof buffer, "%.3f", c / 255.0);
   out.append(buffer, static_cast<std::size_t>(n));
+}
+
+// "x y z" of a point, "r g b" of a colour.
+void PutPoint(std::string& out, TVec3f p) {
+  PutNumber(out, p.x);
+  out += ' ';
+  PutNumber(out, p.y);
+  out += ' ';
+  PutNumber(out, p.z);
+}
+void PutRgb(std::string& out, TRgb rgb) {
+  PutChannel(out, rgb.r);
+  out += ' ';
+  PutChannel(out, rgb.g);
+  out += ' ';
+  PutChannel(out, rgb.b);
 }
 
 // A name for a comment or an OBJ statement: printable ASCII, blanks and the rest as "_".
@@ -157,13 +192,8 @@ void WriteMtl(const TModel3D& model, std::string_view name, TByteSink& sink) {
   const std::array<bool, 256> used = ColorsUsed(model);
   for (int c = 0; c < 256; ++c) {
     if (!used[c]) continue;
-    const TRgb rgb = model.colors.entries[c];
     text += "\nnewmtl " + MaterialName(static_cast<std::uint8_t>(c)) + "\nKd ";
-    PutChannel(text, rgb.r);
-    text += ' ';
-    PutChannel(text, rgb.g);
-    text += ' ';
-    PutChannel(text, rgb.b);
+    PutRgb(text, model.colors.entries[c]);
     text += "\nillum 1\n";
   }
   sink.Write(text);
@@ -181,13 +211,8 @@ void WriteObj(const TModel3D& model, std::string_view name, const std::string& m
   ForEachPiece(model, sink, [&](const TMesh3D& piece, std::uint64_t first) {
     std::string& text = out.Text();
     for (const TVec3f p : piece.positions) {
-      const TVec3f q = Placed(p, yUp);
       text += "v ";
-      PutNumber(text, q.x);
-      text += ' ';
-      PutNumber(text, q.y);
-      text += ' ';
-      PutNumber(text, q.z);
+      PutPoint(text, Placed(p, yUp));
       text += '\n';
       out.Step();
     }
@@ -220,22 +245,13 @@ void WritePly(const TModel3D& model, std::string_view name, TByteSink& sink) {
       "property uchar red\nproperty uchar green\nproperty uchar blue\n"
       "element face " +
       std::to_string(model.Triangles()) + "\nproperty list uchar uint vertex_indices\nend_header\n";
+  TColorBytes srgb{};
+  for (int c = 0; c < 256; ++c) {
+    const TRgb rgb = model.colors.entries[c];
+    srgb[c] = {static_cast<char>(rgb.r), static_cast<char>(rgb.g), static_cast<char>(rgb.b), 0};
+  }
   ForEachPiece(model, sink, [&](const TMesh3D& piece, std::uint64_t) {
-    // A vertex takes the colour of its triangles: all of one segment or polygon.
-    std::vector<std::uint8_t> colorOf(piece.positions.size());
-    for (std::size_t t = 0; t < piece.triangles.size(); ++t)
-      for (const std::uint32_t i : piece.triangles[t]) colorOf[i] = piece.colors[t];
-    std::string& bytes = out.Text();
-    for (std::size_t i = 0; i < piece.positions.size(); ++i) {
-      const TVec3f q = Placed(piece.positions[i], yUp);
-      PutF32(bytes, q.x);
-      PutF32(bytes, q.y);
-      PutF32(bytes, q.z);
-      const TRgb rgb = model.colors.entries[colorOf[i]];
-      bytes += static_cast<char>(rgb.r);
-      bytes += static_cast<char>(rgb.g);
-      bytes += static_cast<char>(rgb.b);
-    }
+    PutVertices(piece, yUp, srgb, 3, out.Text());
     out.Step();
   });
   ForEachPiece(model, sink, [&](const TMesh3D& piece, std::uint64_t first) {
@@ -266,13 +282,8 @@ void WriteWrl(const TModel3D& model, std::string_view name, TByteSink& sink) {
                "      point [\n";
   ForEachPiece(model, sink, [&](const TMesh3D& piece, std::uint64_t) {
     for (const TVec3f p : piece.positions) {
-      const TVec3f q = Placed(p, yUp);
       std::string& text = out.Text();
-      PutNumber(text, q.x);
-      text += ' ';
-      PutNumber(text, q.y);
-      text += ' ';
-      PutNumber(text, q.z);
+      PutPoint(text, Placed(p, yUp));
       text += ",\n";
       out.Step();
     }
@@ -297,14 +308,9 @@ void WriteWrl(const TModel3D& model, std::string_view name, TByteSink& sink) {
   for (int c = 0; c < 256; ++c) {
     if (!used[c]) continue;
     place[c] = count++;
-    const TRgb rgb = model.colors.entries[c];
     std::string& text = out.Text();
     text += "        ";
-    PutChannel(text, rgb.r);
-    text += ' ';
-    PutChannel(text, rgb.g);
-    text += ' ';
-    PutChannel(text, rgb.b);
+    PutRgb(text, model.colors.entries[c]);
     text += ",\n";
   }
   out.Text() += "      ]\n    }\n    colorIndex [\n";
@@ -417,24 +423,14 @@ void WriteGlb(const TModel3D& model, std::string_view name, TByteSink& sink) {
   TChunked out(sink);
   PutU32(out.Text(), static_cast<std::uint32_t>(binBytes));
   PutU32(out.Text(), kBinChunk);
-  std::array<std::array<char, 4>, 256> linear{};
+  TColorBytes linear{};
   for (int c = 0; c < 256; ++c) {
     const TRgb rgb = model.colors.entries[c];
     linear[c] = {static_cast<char>(Linear(rgb.r)), static_cast<char>(Linear(rgb.g)),
                  static_cast<char>(Linear(rgb.b)), static_cast<char>(255)};
   }
   ForEachPiece(model, sink, [&](const TMesh3D& piece, std::uint64_t) {
-    std::vector<std::uint8_t> colorOf(piece.positions.size());
-    for (std::size_t t = 0; t < piece.triangles.size(); ++t)
-      for (const std::uint32_t i : piece.triangles[t]) colorOf[i] = piece.colors[t];
-    std::string& bytes = out.Text();
-    for (std::size_t i = 0; i < piece.positions.size(); ++i) {
-      const TVec3f q = Placed(piece.positions[i], true);
-      PutF32(bytes, q.x);
-      PutF32(bytes, q.y);
-      PutF32(bytes, q.z);
-      bytes.append(linear[colorOf[i]].data(), 4);
-    }
+    PutVertices(piece, true, linear, 4, out.Text());
     out.Step();
   });
   ForEachPiece(model, sink, [&](const TMesh3D& piece, std::uint64_t first) {
