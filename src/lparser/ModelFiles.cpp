@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <utility>
 
 #include "lparser/Mesh3D.h"
 #include "system/Files.h"
@@ -22,7 +23,7 @@ using system::TByteSink;
 
 // ---- the mesh, a piece at a time -------------------------------------------------------------
 
-// About a megabyte of positions a piece: the whole mesh of a large model would be gigabytes.
+// Some 800 KB of positions a piece: the whole mesh of a large model would be gigabytes.
 constexpr std::size_t kPieceVertices = 1 << 16;
 
 // Calls visit(piece, first) for consecutive pieces of MeshOf(model): `first` is the index of
@@ -33,7 +34,7 @@ void ForEachPiece(const TModel3D& model, const TByteSink& sink, Visit&& visit) {
   TMesh3D piece;
   std::uint64_t first = 0;
   const auto flush = [&] {
-    visit(const_cast<const TMesh3D&>(piece), first);
+    visit(std::as_const(piece), first);
     first += piece.positions.size();
     piece.positions.clear();
     piece.triangles.clear();
