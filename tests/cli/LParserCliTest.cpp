@@ -158,6 +158,24 @@ TEST_F(LParserCliTest, ModelFilesThatCannotBeWrittenLeaveNothingBehind) {
             (std::vector<std::string>{"folder.obj", "folder.ply", "tree.ls"}));
 }
 
+// A folder where no one may write, root included (a read-only file system): the system's
+// reason, and nothing made.
+TEST_F(LParserCliTest, AReadOnlyFolderIsRefusedWithTheSystemsReason) {
+  test::SmallDisk disk;
+  RAMIFLOR_SKIP_UNLESS_USABLE(disk);
+  const std::string ls = Write("tree.ls", kTree);
+  std::ofstream(disk.Path("tree.glb")) << "old";
+  ASSERT_TRUE(disk.MakeReadOnly());
+  for (const char* name : {"tree.glb", "tree.obj"}) {
+    const auto r = test::RunCli({"render", ls, "-o", disk.Path(name)});
+    EXPECT_EQ(r.status, 2) << name;
+    const std::string named = disk.Path(std::string(name) == "tree.obj" ? "tree.mtl" : name);
+    EXPECT_EQ(r.err, "ramiflor-cli render: cannot write '" + named + "': Read-only file system\n");
+  }
+  EXPECT_EQ(Names(disk.Path("")), (std::vector<std::string>{"tree.glb"}));
+  EXPECT_EQ(test::FileBytes(disk.Path("tree.glb")), "old");
+}
+
 // A full disk: status 2 with the system's words, the old file as it was and nothing beside it
 // (an OBJ file's new MTL goes again); one page more and the same file is written.
 TEST_F(LParserCliTest, AFullDiskKeepsTheOldModelFile) {

@@ -81,8 +81,9 @@ async function ReadAndCount(file, format, documentText, stats, withPositions) {
     // Assimp turns away a file without a mesh ("Unable to extract mesh data").
   } else if (read.assimp) {
     Check(read.assimp.faces === stats.triangles,
-          `${what}: assimp reads ${read.assimp.faces} faces, --stats says ${stats.triangles}`);
-    if (stats.vertices > 0) {
+          `${what}: assimp reads ${read.assimp.error ?? read.assimp.faces + ' faces'}, ` +
+            `--stats says ${stats.triangles} triangles`);
+    if (stats.vertices > 0 && !read.assimp.error) {
       Check(read.assimp.min.every((v, i) => Near(v, read.three.min[i])) &&
               read.assimp.max.every((v, i) => Near(v, read.three.max[i])),
             `${what}: assimp's box ${JSON.stringify(read.assimp)} is not three.js's ` +
