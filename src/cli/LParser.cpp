@@ -1,4 +1,5 @@
-// ramiflor-cli on lparser documents: check, expand, and render --stats through the 3D turtle.
+// ramiflor-cli on lparser documents: check, expand, and render through the 3D turtle: --stats
+// and model files.
 #include "cli/LParser.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "cli/LParserPicture.h"
 #include "cli/RunRequest.h"
+#include "lparser/ModelFiles.h"
 #include "model/LSystemUtils.h"
 #include "run/RunJob.h"
 
@@ -25,6 +27,8 @@ const char* const kLParserHelp =
     "       ramiflor-cli render FILE.ls --stats [--iterations N] [--seed N]\n"
     "       ramiflor-cli render FILE.ls -o OUT.png|OUT.svg [--view AZIMUTH,ELEVATION[,ZOOM]]\n"
     "                           [--size WxH] [--iterations N] [--seed N] [--stats]\n"
+    "       ramiflor-cli render FILE.ls -o OUT.obj|OUT.glb|OUT.ply|OUT.wrl [--iterations N]\n"
+    "                           [--seed N] [--stats]\n"
     "\n"
     "An lparser document holds one L-system, named after its file without the\n"
     "extension (--lsystem NAME or --index 0 may name it). It is read in either of\n"
@@ -49,7 +53,19 @@ const char* const kLParserHelp =
     "  -o OUT, --output OUT render: the picture of the model as the 3D turtle window\n"
     "                       shows and saves it, shaded and lit, by OUT's extension:\n"
     "                       .png pixels; .svg each segment a line and each polygon a\n"
-    "                       filled polygon, the farthest first\n"
+    "                       filled polygon, the farthest first; or the 3D model\n"
+    "                       itself, in the format OUT's extension names:\n"
+    "                         .obj  Wavefront OBJ, its colours in an MTL file of\n"
+    "                               the same name beside it (tree.obj, tree.mtl)\n"
+    "                         .glb  glTF 2.0 binary, colours a vertex\n"
+    "                         .ply  PLY, binary little-endian, colours a vertex\n"
+    "                         .wrl  VRML 2.0, colours a face\n"
+    "                       Every file holds the vertices and triangles --stats\n"
+    "                       counts, without normals. glTF and VRML have Y up: the\n"
+    "                       turtle's (x, y, z) is written as (x, z, -y); OBJ and\n"
+    "                       PLY keep the turtle's Z up unless the document says\n"
+    "                       \"switch_yz 1\". A file that cannot be written is left\n"
+    "                       as it was.\n"
     "  --view A,E[,Z]       the view: azimuth A and elevation E in degrees (0,0 looks\n"
     "                       at the front, Z up; the azimuth turns the eye to the right,\n"
     "                       the elevation lifts it, -90 to 90) and the zoom Z over the\n"
@@ -117,10 +133,24 @@ int ParseRequest(const std::string& command, const std::vector<std::string>& arg
   }
   if (!r.file) return usage("expected a FILE");
   if (r.name && r.index) return usage("give at most one of --lsystem NAME and --index K");
-  if (render && r.output && !IsViewPicture(*r.output))
-    return usage("OUT must end in .png or .svg, not " + Quoted(*r.output));
-  if (render && !r.output && (r.view || r.size)) return usage("--view and --size need -o OUT");
-  if (render && !r.stats && !r.output) return usage("expected -o OUT or --stats");
+  if (render && r.output && !IsViewPicture(*r.output) && !ModelFormatOf(*r.output))
+    return usage("cannot tell the format of '" + *r.output +
+                 "' by its extension; known: png, svg, " + kModelFileExtensions);
+  if (render && (r.view || r.size) && !(r.output && IsViewPicture(*r.output)))
+    return usage("--view and --size need -o OUT.png or OUT.svg");
+  if (render && !r.stats && !r.output) return usage("expected --stats or -o OUT");
+  return kOk;
+}
+
+// Writes the model to the file -o names, in the format its extension names; kOk, or kUsage
+// when it cannot be written (reported with the system's reason).
+int WriteModel(const RunRequest& r, const TModel3D& model, const std::string& name, const Io& io) {
+  const std::optional<TModelFormat> format = ModelFormatOf(*r.output);
+  if (const auto failed = WriteModelFile(model, *r.output, *format, name)) {
+    io.err << "ramiflor-cli render: cannot write '" << io.Err(failed->fileName)
+           << "': " << io.Err(failed->reason) << "\n";
+    return kUsage;
+  }
   return kOk;
 }
 
@@ -237,7 +267,7 @@ int RunLParser(const std::string& command, const std::vector<std::string>& args,
   std::optional<std::uint64_t> seed;
   if (const int status = ReadSeedOption(r, command.c_str(), io, seed); status != kOk) return status;
   LParserPicture picture;
-  if (r.output)
+  if (r.output && IsViewPicture(*r.output))
     if (const int status = ReadLParserPicture(r, io, picture); status != kOk) return status;
   TRunJob job;
   if (const int status = CompileRequested(command, r, io, io.err, job); status != kOk)
@@ -273,8 +303,13 @@ int RunLParser(const std::string& command, const std::vector<std::string>& args,
       io.err << "ramiflor-cli render: " << io.Err(job.Reason()) << "\n";
       return kUsage;
   }
+  // The file first: when it cannot be written, nothing is printed.
+  if (r.output) {
+    const int status = IsViewPicture(*r.output) ? WriteLParserPicture(picture, model, io)
+                                                : WriteModel(r, model, system.Name(), io);
+    if (status != kOk) return status;
+  }
   if (r.stats) PrintModelStats(model, io);
-  if (r.output) return WriteLParserPicture(picture, model, io);
   return kOk;
 }
 

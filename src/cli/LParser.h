@@ -1,5 +1,6 @@
 #pragma once
-// ramiflor-cli on lparser documents (.ls): check, expand and render --stats, with the 3D turtle.
+// ramiflor-cli on lparser documents (.ls): check, expand and render (--stats, model files), with
+// the 3D turtle.
 
 #include <string>
 #include <vector>

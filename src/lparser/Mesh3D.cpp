@@ -84,21 +84,24 @@ void AppendSegmentMesh(const TModel3D& model, std::size_t k, TMesh3D& mesh) {
     AppendPrism(s.from, s.to, e1, e2, TModel3D::kCylinderSides, half, 0, s.color, mesh);
 }
 
+void AppendPolygonMesh(const TModel3D& model, std::size_t k, TMesh3D& mesh) {
+  const TPolygon3D& p = model.polygons[k];
+  const auto first = static_cast<std::uint32_t>(mesh.positions.size());
+  mesh.positions.insert(mesh.positions.end(), model.polygonVertices.begin() + p.first,
+                        model.polygonVertices.begin() + p.first + p.count);
+  for (std::uint32_t j = 1; j + 1 < p.count; ++j) {
+    mesh.triangles.push_back({first, first + j, first + j + 1});
+    mesh.colors.push_back(p.color);
+  }
+}
+
 TMesh3D MeshOf(const TModel3D& model) {
   TMesh3D mesh;
   mesh.positions.reserve(model.Vertices());
   mesh.triangles.reserve(model.Triangles());
   mesh.colors.reserve(model.Triangles());
   for (std::size_t k = 0; k < model.segments.size(); ++k) AppendSegmentMesh(model, k, mesh);
-  for (const TPolygon3D& p : model.polygons) {
-    const auto first = static_cast<std::uint32_t>(mesh.positions.size());
-    mesh.positions.insert(mesh.positions.end(), model.polygonVertices.begin() + p.first,
-                          model.polygonVertices.begin() + p.first + p.count);
-    for (std::uint32_t k = 1; k + 1 < p.count; ++k) {
-      mesh.triangles.push_back({first, first + k, first + k + 1});
-      mesh.colors.push_back(p.color);
-    }
-  }
+  for (std::size_t k = 0; k < model.polygons.size(); ++k) AppendPolygonMesh(model, k, mesh);
   return mesh;
 }
 

@@ -25,6 +25,9 @@ struct TMesh3D {
 // segment.
 void AppendSegmentMesh(const TModel3D& model, std::size_t k, TMesh3D& mesh);
 
+// Appends the fan of polygon k of the model: its vertices and count - 2 triangles.
+void AppendPolygonMesh(const TModel3D& model, std::size_t k, TMesh3D& mesh);
+
 // The whole model: the segments in order, then the polygons. As many positions and triangles
 // as the model's Vertices() and Triangles().
 TMesh3D MeshOf(const TModel3D& model);

@@ -278,7 +278,61 @@ TResult<std::string> FollowLinks(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// Writes through a buffer of its own, so that a writer's small pieces become few system calls;
+// a piece as large as the buffer goes straight through.
+class TDescriptorSink final : public TByteSink {
+ public:
+  explicit TDescriptorSink(int fd) : FFd(fd) {}
+  void Write(std::string_view bytes) override {
+    if (FError != 0) return;
+    if (FBuffer.size() + bytes.size() > kBuffer) Flush();
+    if (bytes.size() >= kBuffer)
+      WriteAll(bytes);
+    else
+      FBuffer.append(bytes);
+  }
+  bool Failed() const override { return FError != 0; }
+  // Writes what the buffer still holds; the error number of the first failure, or 0.
+  int Finish() {
+    Flush();
+    return FError;
+  }
+
+ private:
+  static constexpr std::size_t kBuffer = 1 << 20;
+  void Flush() {
+    WriteAll(FBuffer);
+    FBuffer.clear();
+  }
+  void WriteAll(std::string_view bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0 && FError == 0) {
+      const ssize_t written = ::write(FFd, data, left);
+      if (written < 0) {
+        if (errno != EINTR) FError = errno;
+        continue;
+      }
+      if (written == 0) FError = ENOSPC;
+      data += written;
+      left -= static_cast<std::size_t>(written);
+    }
+  }
+  int FFd;
+  int FError = 0;
+  std::string FBuffer;
+};
+
+}  // namespace
+
 TResult<void> WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  return WriteFileAtomically(path, [bytes](TByteSink& sink) { sink.Write(bytes); });
+}
+
+TResult<void> WriteFileAtomically(const std::string& path,
+                                  const std::function<void(TByteSink&)>& produce) {
   // A link is followed, so that the file it names is replaced and the link stays.
   const TResult<std::string> followed = FollowLinks(path);
   if (!followed) return Failure(followed.Error());
@@ -320,17 +374,12 @@ TResult<void> WriteFileAtomically(const std::string& path, std::string_view byte
     if (::fchmod(fd, st.st_mode & 07777) != 0 && errno != EPERM) return fail(errno);
   }
 
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    if (written == 0) return fail(ENOSPC);
-    data += written;
-    left -= static_cast<std::size_t>(written);
+  try {
+    TDescriptorSink sink(fd);
+    produce(sink);
+    if (const int code = sink.Finish(); code != 0) return fail(code);
+  } catch (const std::bad_alloc&) {
+    return fail(ENOMEM);
   }
   // Only a file whose every byte reached the disk takes the old one's name.
   if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return fail(errno);
@@ -395,13 +444,39 @@ TResult<std::string> ReadFileBytes(const std::string& path, std::uint64_t limit)
   return read;
 }
 
+namespace {
+class TFileSink final : public TByteSink {
+ public:
+  explicit TFileSink(std::FILE* file) : FFile(file) {}
+  void Write(std::string_view bytes) override {
+    if (FError == 0 && std::fwrite(bytes.data(), 1, bytes.size(), FFile) != bytes.size())
+      FError = errno != 0 ? errno : EIO;
+  }
+  bool Failed() const override { return FError != 0; }
+  int FError = 0;
+
+ private:
+  std::FILE* FFile;
+};
+}  // namespace
+
 TResult<void> WriteFileAtomically(const std::string& path, std::string_view bytes) {
+  return WriteFileAtomically(path, [bytes](TByteSink& sink) { sink.Write(bytes); });
+}
+
+TResult<void> WriteFileAtomically(const std::string& path,
+                                  const std::function<void(TByteSink&)>& produce) {
   const std::string temporary = TemporaryName(path);
   std::FILE* file = std::fopen(temporary.c_str(), "wbx");
   if (!file) return Failure(SystemMessage(errno));
-  const bool written =
-      std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
-  const int code = errno;
+  TFileSink sink(file);
+  try {
+    produce(sink);
+  } catch (const std::bad_alloc&) {
+    sink.FError = ENOMEM;
+  }
+  const bool written = sink.FError == 0 && std::fflush(file) == 0;
+  const int code = sink.FError != 0 ? sink.FError : errno;
   if (std::fclose(file) != 0 || !written) {
     TFailure failure = Failure(SystemMessage(written ? errno : code));
     std::remove(temporary.c_str());

@@ -11,6 +11,7 @@
 // file behind. Failures come back as the system's own words ("No space left on device").
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,22 @@ TResult<std::string> ReadDescriptorBytes(int fd, std::uint64_t limit);
 // a process killed outright left behind goes at the next save of another process into the
 // same folder.
 TResult<void> WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// Where a file's bytes go when they are made piece by piece (a large model need not be held
+// whole in memory): Write takes each piece in turn. After a failure the pieces that follow are
+// dropped, and Failed() says so, so that a long writer may stop early.
+class TByteSink {
+ public:
+  virtual ~TByteSink() = default;
+  virtual void Write(std::string_view bytes) = 0;
+  virtual bool Failed() const = 0;
+};
+
+// WriteFileAtomically for bytes made piece by piece: `produce` hands them to the sink, in
+// order. The same checks and the same guarantee: the old file stays unless every byte was
+// written.
+TResult<void> WriteFileAtomically(const std::string& path,
+                                  const std::function<void(TByteSink&)>& produce);
 
 // True when the two names lead to the same existing file (through links, too).
 bool SameFile(const std::string& a, const std::string& b);

@@ -1,5 +1,7 @@
 // ramiflor-cli on lparser documents: check, expand and render --stats by the 3D turtle, the
-// counts and the path's box of a small model worked out by hand.
+// counts and the path's box of a small model worked out by hand; model files where they cannot
+// be written. (What the files hold is read back by other programs' readers:
+// tests/tools/readers.)
 
 #include <gtest/gtest.h>
 
@@ -7,14 +9,28 @@
 #include <QFile>
 #include <QImage>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "cli/CliSupport.h"
 #include "support/ScratchDir.h"
+#include "support/SystemLimits.h"
 
 namespace ramiflor {
 namespace {
+
+namespace fs = std::filesystem;
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 class LParserCliTest : public ::testing::Test {
  protected:
@@ -154,6 +170,100 @@ TEST_F(LParserCliTest, RenderDrawsThePictureOfTheView) {
             QColor(QString::fromStdString(fills[1])).green());
 }
 
+// A tree of 1 + 2 + ... + 128 = 255 cylinders (the 256 leaves stay "A"): model files of 150 to
+// 280 KB.
+const char* const kTree = "recursion 8\nangle 30\nthickness 10\naxiom A\nrule A = F[+A][&A]\n";
+
+TEST_F(LParserCliTest, ModelFilesAreWrittenWithOrWithoutStats) {
+  const std::string ls = Write("tree.ls", kTree);
+  auto r = test::RunCli({"render", ls, "-o", scratch_.Path("tree.glb")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  r = test::RunCli({"render", ls, "-o", scratch_.Path("tree.OBJ"), "--stats"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string counts = "segments: 255\npolygons: 0\nvertices: 4080\ntriangles: 7140\n";
+  EXPECT_EQ(r.out.substr(0, counts.size()), counts);
+  EXPECT_EQ(Names(scratch_.Folder().string()),
+            (std::vector<std::string>{"tree.OBJ", "tree.glb", "tree.ls", "tree.mtl"}));
+  // The OBJ file names its MTL file as it is beside it.
+  EXPECT_NE(test::FileBytes(scratch_.Path("tree.OBJ")).find("\nmtllib tree.mtl\n"),
+            std::string::npos);
+}
+
+// A file that cannot be written is a line with the system's reason and status 2; nothing is
+// left of it, nor of the MTL file that an OBJ file failed after.
+TEST_F(LParserCliTest, ModelFilesThatCannotBeWrittenLeaveNothingBehind) {
+  const std::string ls = Write("tree.ls", kTree);
+  fs::create_directory(scratch_.Path("folder.obj"));
+  fs::create_directory(scratch_.Path("folder.ply"));
+  const struct {
+    std::string out, named, reason;
+  } cases[] = {
+      {"missing/t.glb", "missing/t.glb", "No such file or directory"},
+      {"missing/t.obj", "missing/t.mtl", "No such file or directory"},
+      {"folder.ply", "folder.ply", "Is a directory"},
+      {"folder.obj", "folder.obj", "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    const auto r = test::RunCli({"render", ls, "-o", scratch_.Path(c.out)});
+    EXPECT_EQ(r.status, 2) << c.out;
+    EXPECT_EQ(r.err, "ramiflor-cli render: cannot write '" + scratch_.Path(c.named) +
+                         "': " + c.reason + "\n");
+  }
+  EXPECT_EQ(Names(scratch_.Folder().string()),
+            (std::vector<std::string>{"folder.obj", "folder.ply", "tree.ls"}));
+}
+
+// A folder where no one may write, root included (a read-only file system): the system's
+// reason, and nothing made.
+TEST_F(LParserCliTest, AReadOnlyFolderIsRefusedWithTheSystemsReason) {
+  test::SmallDisk disk;
+  RAMIFLOR_SKIP_UNLESS_USABLE(disk);
+  const std::string ls = Write("tree.ls", kTree);
+  std::ofstream(disk.Path("tree.glb")) << "old";
+  ASSERT_TRUE(disk.MakeReadOnly());
+  for (const char* name : {"tree.glb", "tree.obj"}) {
+    const auto r = test::RunCli({"render", ls, "-o", disk.Path(name)});
+    EXPECT_EQ(r.status, 2) << name;
+    const std::string named = disk.Path(std::string(name) == "tree.obj" ? "tree.mtl" : name);
+    EXPECT_EQ(r.err, "ramiflor-cli render: cannot write '" + named + "': Read-only file system\n");
+  }
+  EXPECT_EQ(Names(disk.Path("")), (std::vector<std::string>{"tree.glb"}));
+  EXPECT_EQ(test::FileBytes(disk.Path("tree.glb")), "old");
+}
+
+// A full disk: status 2 with the system's words, the old file as it was and nothing beside it
+// (an OBJ file's new MTL goes again); one page more and the same file is written.
+TEST_F(LParserCliTest, AFullDiskKeepsTheOldModelFile) {
+  test::SmallDisk disk;
+  RAMIFLOR_SKIP_UNLESS_USABLE(disk);
+  const std::string ls = Write("tree.ls", kTree);
+  for (const char* name : {"tree.obj", "tree.glb", "tree.ply", "tree.wrl"}) {
+    fs::remove(disk.Path("filler"));
+    ASSERT_EQ(test::RunCli({"render", ls, "-o", scratch_.Path(name)}).status, 0);
+    const std::uint64_t size = test::FileSize(scratch_.Path(name));
+    const std::uint64_t mtl = test::FileSize(scratch_.Path("tree.mtl"));  // 0 but for OBJ
+    const bool obj = std::string(name) == "tree.obj";
+    const std::string target = disk.Path(name);
+    std::ofstream(target) << "old";
+
+    disk.LeavePages(test::SmallDisk::PagesFor(size) - 1 +
+                    (obj ? test::SmallDisk::PagesFor(mtl) : 0));
+    const auto r = test::RunCli({"render", ls, "-o", target});
+    EXPECT_EQ(r.status, 2) << name << " of " << size << " bytes";
+    EXPECT_EQ(r.err,
+              "ramiflor-cli render: cannot write '" + target + "': No space left on device\n");
+    EXPECT_EQ(test::FileBytes(target), "old");
+    EXPECT_EQ(Names(disk.Path("")), (std::vector<std::string>{"filler", name}));
+
+    disk.LeavePages(test::SmallDisk::PagesFor(size) + (obj ? test::SmallDisk::PagesFor(mtl) : 0));
+    EXPECT_EQ(test::RunCli({"render", ls, "-o", target}).status, 0) << name;
+    EXPECT_EQ(test::FileBytes(target), test::FileBytes(scratch_.Path(name))) << name;
+    fs::remove(target);
+    fs::remove(disk.Path("tree.mtl"));
+  }
+}
+
 TEST_F(LParserCliTest, UsageErrors) {
   const std::string ls = Write("t.ls", "1\n90\n10\nF]\n@\n");
   const struct {
@@ -161,10 +271,14 @@ TEST_F(LParserCliTest, UsageErrors) {
     int status;
     const char* err;
   } cases[] = {
-      {{"render", ls}, 2, "ramiflor-cli render: expected -o OUT or --stats\n"},
-      {{"render", ls, "--stats", "-o", "t.obj"},
+      {{"render", ls}, 2, "ramiflor-cli render: expected --stats or -o OUT\n"},
+      {{"render", ls, "-o", "t.stl"},
        2,
-       "ramiflor-cli render: OUT must end in .png or .svg, not 't.obj'\n"},
+       "ramiflor-cli render: cannot tell the format of 't.stl' by its extension; known: png, "
+       "svg, obj, glb, ply, wrl\n"},
+      {{"render", ls, "-o", "t"},
+       2,
+       "ramiflor-cli render: cannot tell the format of 't' by its extension; known: "},
       {{"render", ls, "-o", "t.png", "--view", "30"},
        2,
        "ramiflor-cli render: --view takes AZIMUTH,ELEVATION[,ZOOM], not \"30\"\n"},
@@ -182,7 +296,7 @@ TEST_F(LParserCliTest, UsageErrors) {
       {{"render", ls, "-o", "t.png", "--view"}, 2, "ramiflor-cli render: --view needs a value\n"},
       {{"render", ls, "--stats", "--view", "0,0"},
        2,
-       "ramiflor-cli render: --view and --size need -o OUT\n"},
+       "ramiflor-cli render: --view and --size need -o OUT.png or OUT.svg\n"},
       {{"render", ls, "-o", "t.png", "--size", "0x10"},
        2,
        "ramiflor-cli render: --size must be WIDTHxHEIGHT in pixels, such as 1024x768, not "

@@ -106,6 +106,17 @@ class SmallDisk {
 
   static std::uint64_t PagesFor(std::uint64_t bytes) { return (bytes + kPage - 1) / kPage; }
 
+  // Mounts the disk again read-only: no one, root included, may write in it. False when the
+  // system refuses.
+  bool MakeReadOnly() {
+#if defined(__linux__)
+    return FMounted &&
+           ::mount("tmpfs", FPath.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+#else
+    return false;
+#endif
+  }
+
  private:
   static int& Counter() {
     static int n = 0;

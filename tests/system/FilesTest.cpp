@@ -182,5 +182,35 @@ TEST_F(FilesTest, AFullDiskKeepsTheOldFile) {
   }
 }
 
+// Bytes made piece by piece arrive whole and in order, small pieces and pieces larger than
+// any buffer alike. On a full disk the sink says so while the producer still works, so that a
+// long writer can stop, and the old file stays.
+TEST_F(FilesTest, PiecesAreWrittenInOrderAndAFullDiskStopsTheProducer) {
+  std::string expected;
+  int made = 0;
+  const auto produce = [&](system::TByteSink& sink) {
+    for (int k = 0; k < 3000 && !sink.Failed(); ++k, ++made) {
+      const std::string piece =
+          k % 1000 == 999 ? std::string(3 << 20, char('a' + k % 26)) : std::to_string(k) + ",";
+      expected += piece;
+      sink.Write(piece);
+    }
+  };
+  const system::TResult<void> written = system::WriteFileAtomically(Path("pieces"), produce);
+  ASSERT_TRUE(written) << written.Error();
+  EXPECT_EQ(test::FileBytes(Path("pieces")), expected);
+
+  test::SmallDisk disk;
+  RAMIFLOR_SKIP_UNLESS_USABLE(disk);
+  std::ofstream(disk.Path("pieces")) << "old";
+  made = 0;
+  const system::TResult<void> full = system::WriteFileAtomically(disk.Path("pieces"), produce);
+  EXPECT_EQ(full.Error(), "No space left on device");
+  // The disk holds 2 MB: the first piece of 3 MB fills it, and no piece is made after it.
+  EXPECT_EQ(made, 1000);
+  EXPECT_EQ(test::FileBytes(disk.Path("pieces")), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(disk.Path("")), fs::directory_iterator()), 1);
+}
+
 }  // namespace
 }  // namespace ramiflor
