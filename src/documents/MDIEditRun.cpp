@@ -280,6 +280,7 @@ void TRunController::RunLParser(std::int32_t iterations, const QString& entry,
                                                        system.ExpandedString().size())));
   auto* window = new TTurtle3DForm(form);
   window->SetTitle(entry + "(" + iterationsText.trimmed() + ")");
+  window->SetModelName(system.Name());
   window->SetScene(std::move(scene));
   window->show();
   window->activateWindow();

@@ -21,6 +21,7 @@
 #include <string>
 #include <utility>
 
+#include "lparser/ModelFiles.h"
 #include "pictures/PictureWriters.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
@@ -38,20 +39,31 @@ namespace {
 // ---------------------------------------------------------------------
 
 using TWrite3D = system::TResult<void> (*)(const TScene3D& scene, const TView3D& view, int width,
-                                           int height, const std::string& fileName);
+                                           int height, const std::string& fileName,
+                                           std::string_view name);
 
 system::TResult<void> WritePng3D(const TScene3D& scene, const TView3D& view, int width, int height,
-                                 const std::string& fileName) {
+                                 const std::string& fileName, std::string_view) {
   TRgbPicture picture;
   RenderView(scene, view, width, height, TRenderMode3D::Shaded, picture);
   return WriteRgbPng(picture.pixels.data(), picture.width, picture.height, fileName);
 }
 
 system::TResult<void> WriteSvg3D(const TScene3D& scene, const TView3D& view, int width, int height,
-                                 const std::string& fileName) {
+                                 const std::string& fileName, std::string_view) {
   const system::TResult<void> written =
       system::WriteFileAtomically(fileName, SvgOfView(scene, view, width, height));
   if (!written) return system::Failure("Cannot write \"" + fileName + "\": " + written.Error());
+  return {};
+}
+
+// The model itself as a 3D file of the format, with the L-system's name: the file ramiflor-cli
+// writes of the document.
+template <TModelFormat Format>
+system::TResult<void> WriteModel3D(const TScene3D& scene, const TView3D&, int, int,
+                                   const std::string& fileName, std::string_view name) {
+  if (const auto failed = WriteModelFile(scene.Model(), fileName, Format, name))
+    return system::Failure("Cannot write \"" + failed->fileName + "\": " + failed->reason);
   return {};
 }
 
@@ -66,6 +78,10 @@ struct TSave3DType {
 constexpr TSave3DType kSave3DTypes[] = {
     {"PNG (*.png)", ".png", WritePng3D},
     {"SVG (*.svg)", ".svg", WriteSvg3D},
+    {"Wavefront OBJ and MTL (*.obj)", ".obj", WriteModel3D<TModelFormat::Obj>},
+    {"glTF binary (*.glb)", ".glb", WriteModel3D<TModelFormat::Glb>},
+    {"PLY (*.ply)", ".ply", WriteModel3D<TModelFormat::Ply>},
+    {"VRML 2.0 (*.wrl)", ".wrl", WriteModel3D<TModelFormat::Wrl>},
 };
 constexpr int kSave3DTypeCount = static_cast<int>(std::size(kSave3DTypes));
 
@@ -200,6 +216,8 @@ TTurtle3DForm::TTurtle3DForm(QWidget* owner)
 }
 
 TTurtle3DForm::~TTurtle3DForm() = default;
+
+void TTurtle3DForm::SetModelName(std::string name) { FModelName = std::move(name); }
 
 void TTurtle3DForm::SetTitle(const QString& title) {
   FTitle = title;
@@ -390,8 +408,9 @@ void TTurtle3DForm::buttonSaveClick() {
   // The view at the window's size in logical pixels, whatever the screen's device pixels: the
   // picture ramiflor-cli renders with the same view and --size.
   platform::SetScreenCursor(platform::ScreenCursor::HourGlass);
-  const system::TResult<void> written = kSave3DTypes[type - 1].write(
-      *FScene, FView, std::max(1, ViewImage->width()), std::max(1, ViewImage->height()), name);
+  const system::TResult<void> written =
+      kSave3DTypes[type - 1].write(*FScene, FView, std::max(1, ViewImage->width()),
+                                   std::max(1, ViewImage->height()), name, FModelName);
   platform::SetScreenCursor(platform::ScreenCursor::Default);
   if (!written) platform::ShowErrorMessage(QString::fromLocal8Bit(written.Error()), this);
 }

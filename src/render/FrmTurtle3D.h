@@ -74,6 +74,8 @@ class TTurtle3DForm : public QWidget {
 
   // The run's name for the title, e.g. "fern-plant(20)".
   void SetTitle(const QString& title);
+  // The L-system's name, which the model files carry.
+  void SetModelName(std::string name);
   // The model to show, in the fitted view from the front.
   void SetScene(std::shared_ptr<const TScene3D> scene);
 
@@ -125,6 +127,7 @@ class TTurtle3DForm : public QWidget {
   std::shared_ptr<const TScene3D> FScene;
   TView3D FView;
   QString FTitle;
+  std::string FModelName;
   bool FShown = false;
   bool FMoving = false;
   bool FDrawing = false;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -163,6 +164,31 @@ TEST_F(Turtle3DFormTest, TheSavedPictureIsTheOneRamiflorCliRenders) {
   QFile svg(folder_ + "/view.svg");
   ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
   EXPECT_TRUE(svg.readAll().contains("<polygon"));
+
+  // The model files: byte for byte those ramiflor-cli writes of the document.
+  form_->SetModelName(QFileInfo(document_).completeBaseName().toStdString());
+  for (const char* extension : {"glb", "ply", "obj", "wrl"}) {
+    SCOPED_TRACE(extension);
+    {
+      test::ScriptedDialogs dialogs;
+      dialogs.ChooseFile(folder_ + "/model." + extension, 1);
+      form_->buttonSaveClick();
+    }
+    QProcess model;
+    model.start(RAMIFLOR_CLI_PATH,
+                {"render", document_, "-o", folder_ + "/cli-model." + extension});
+    ASSERT_TRUE(model.waitForFinished(20000));
+    ASSERT_EQ(model.exitCode(), 0) << model.readAllStandardError().toStdString();
+    QFile mine(folder_ + "/model." + extension), theirs(folder_ + "/cli-model." + extension);
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+    QByteArray written = mine.readAll();
+    EXPECT_GT(written.size(), 100);
+    // An OBJ file names its MTL file beside it.
+    if (QString(extension) == "obj") written.replace("mtllib model.mtl", "mtllib cli-model.mtl");
+    EXPECT_TRUE(written == theirs.readAll());
+  }
+  EXPECT_TRUE(QFile::exists(folder_ + "/model.mtl"));
 }
 
 TEST_F(Turtle3DFormTest, CloseClosesAtOnceEvenWhileAPictureIsDrawn) {
