@@ -176,23 +176,8 @@ template <bool Drawing>
                                                          double dy, bool pen) {
   run.x += run.size * dx;
   run.y += run.size * dy;
-  if constexpr (Drawing) {
-    int px, py;
-    if (!map.Map(run.x, run.y, px, py)) {
-      run.rangeError = true;
-      return false;
-    }
-    if (pen) {
-      FCanvas->LineTo(px, py);
-      ++FLinesDrawn;
-    } else {
-      FCanvas->MoveTo(px, py);
-    }
-  } else {
-    run.tally.lines += pen;
-    run.tally.TakeIn(run.x, run.y);
-  }
-  return true;
+  if constexpr (!Drawing) run.tally.lines += pen;
+  return PenTo<Drawing>(run, map, pen);
 }
 
 template <bool Drawing>
@@ -229,12 +214,7 @@ template <bool Drawing>
   if (run.angle != frame.angle) run.TurnTo(frame.angle);
   stack.pop_back();
   if constexpr (Drawing) {
-    int px, py;
-    if (!map.Map(run.x, run.y, px, py)) {
-      run.rangeError = true;
-      return false;
-    }
-    FCanvas->MoveTo(px, py);
+    return PenTo<Drawing>(run, map, false);
   } else if (stack.size() < run.tally.keptFrames) {
     // Back to a branch an earlier piece began: the pen goes there, so the piece's box takes
     // it in.

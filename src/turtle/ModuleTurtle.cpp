@@ -113,23 +113,8 @@ template <bool Drawing>
 bool TTurtle::ModuleStep(TModuleRun& run, const pass::TPixelMap& map, double steps, bool pen) {
   run.x += run.sign * steps * std::cos(run.heading);
   run.y += run.sign * steps * std::sin(run.heading);
-  if constexpr (Drawing) {
-    int px, py;
-    if (!map.Map(run.x, run.y, px, py)) {
-      run.rangeError = true;
-      return false;
-    }
-    if (pen) {
-      FCanvas->LineTo(px, py);
-      ++FLinesDrawn;
-    } else {
-      FCanvas->MoveTo(px, py);
-    }
-  } else {
-    run.tally.lines += pen;
-    run.tally.TakeIn(run.x, run.y);
-  }
-  return true;
+  if constexpr (!Drawing) run.tally.lines += pen;
+  return PenTo<Drawing>(run, map, pen);
 }
 
 template <bool Drawing>
@@ -208,16 +193,7 @@ bool TTurtle::ModuleCommand(TModuleRun& run, const pass::TPixelMap& map) {
       run.heading = frame.heading;
       run.sign = frame.sign;
       ModuleStyle<Drawing>(run, frame.color, frame.width);
-      if constexpr (Drawing) {
-        int px, py;
-        if (!map.Map(run.x, run.y, px, py)) {
-          run.rangeError = true;
-          return false;
-        }
-        FCanvas->MoveTo(px, py);
-      } else {
-        run.tally.TakeIn(run.x, run.y);
-      }
+      if (!PenTo<Drawing>(run, map, false)) return false;
       break;
     }
     default:

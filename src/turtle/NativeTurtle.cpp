@@ -59,22 +59,7 @@ template <bool Drawing>
                                                     bool pen) {
   run.x += run.sign * FCosTable[run.dir];
   run.y += run.sign * FSinTable[run.dir];
-  if constexpr (Drawing) {
-    int px, py;
-    if (!map.Map(run.x, run.y, px, py)) {
-      run.rangeError = true;
-      return false;
-    }
-    if (pen) {
-      FCanvas->LineTo(px, py);
-      ++FLinesDrawn;
-    } else {
-      FCanvas->MoveTo(px, py);
-    }
-  } else {
-    run.tally.TakeIn(run.x, run.y);
-  }
-  return true;
+  return PenTo<Drawing>(run, map, pen);
 }
 
 // "[": branches are frequent in plants, so the frame is pushed in place while there is room.
@@ -109,12 +94,7 @@ template <bool Drawing>
     return false;
   }
   if constexpr (Drawing) {
-    int px, py;
-    if (!map.Map(run.x, run.y, px, py)) {
-      run.rangeError = true;
-      return false;
-    }
-    FCanvas->MoveTo(px, py);
+    return PenTo<Drawing>(run, map, false);
   } else if (positions.size() / 2 < run.tally.keptFrames) {
     // Back to a branch an earlier piece began: the pen goes there, so the piece's box takes
     // it in. (A branch of this piece's own began inside the box.)

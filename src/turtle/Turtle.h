@@ -193,6 +193,29 @@ class TTurtle {
   std::size_t NextRun(pass::TWalk& walk, std::size_t until);
   void EndWalk(const pass::TWalk& walk);
 
+  // The pen goes to the run's point: a line there when `pen`, else a move (a range error when
+  // the point has no pixel); the measuring pass takes the point into the run's tally instead.
+  // Every pass of every command set places its pen so.
+  template <bool Drawing, class TRun>
+  [[gnu::always_inline]] bool PenTo(TRun& run, const pass::TPixelMap& map, bool pen) {
+    if constexpr (Drawing) {
+      int px, py;
+      if (!map.Map(run.x, run.y, px, py)) {
+        run.rangeError = true;
+        return false;
+      }
+      if (pen) {
+        FCanvas->LineTo(px, py);
+        ++FLinesDrawn;
+      } else {
+        FCanvas->MoveTo(px, py);
+      }
+    } else {
+      run.tally.TakeIn(run.x, run.y);
+    }
+    return true;
+  }
+
   template <bool Drawing>
   void RunPass();
   template <bool Drawing>
