@@ -249,6 +249,13 @@ TEST_F(RenderTest, EveryExampleRenders) {
     EXPECT_EQ(r.status, 0) << k << ": " << r.err;
     EXPECT_EQ(r.out.find("lines: 0\n"), std::string::npos) << k;
   }
+  // The book's plants: rules with arrows, chances, contexts and parameters.
+  for (int k = 0; k < 5; ++k) {
+    const auto r = Render({(examples / "plants.lin").string(), "--index", std::to_string(k),
+                           "--size", "160x120", "-o", Out("p.png"), "--stats"});
+    EXPECT_EQ(r.status, 0) << k << ": " << r.err;
+    EXPECT_EQ(r.out.find("lines: 0\n"), std::string::npos) << k;
+  }
 }
 
 TEST(BatchFileNames, NamesAreMadeSafeForFiles) {
