@@ -1,6 +1,6 @@
 # A small lparser-style file: recursion depth, angle, thickness,
-# then the axiom and the rules. It has no braces, so it opens
-# as one block that can be read and edited but not run.
+# then the axiom and the rules. Run Turtle draws it in 3D: drag
+# to turn it, the wheel zooms, 0 fits it again.
 5
 20
 20
