@@ -73,13 +73,17 @@ void TTurtleForm::SetTruncated(std::size_t characters) {
 
 // The fitted view shows the title alone, any other view the zoom after it: "Koch(4) - 250 %".
 void TTurtleForm::UpdateCaption() {
+  // The options that draw this picture again with ramiflor-cli render, to the last digit:
+  // the seed of stochastic rules, and a view other than the fitted one.
+  const QString seed =
+      FHasSource && FSource.stochastic ? QStringLiteral("--seed %1").arg(FSource.seed) : QString();
   if (ViewFitted()) {
     setWindowTitle(FCaption);
-    TurtleImage->setToolTip(QString());
+    TurtleImage->setToolTip(seed);
     return;
   }
-  // The options that draw this view again with ramiflor-cli render, to the last digit.
-  TurtleImage->setToolTip(QStringLiteral("--zoom %1 --center %2,%3")
+  TurtleImage->setToolTip((seed.isEmpty() ? QString() : seed + ' ') +
+                          QStringLiteral("--zoom %1 --center %2,%3")
                               .arg(QString::number(Zoom(), 'g', 17),
                                    QString::number(FTurtle->ViewCenterX(), 'g', 17),
                                    QString::number(FTurtle->ViewCenterY(), 'g', 17)));

@@ -87,6 +87,7 @@ void TTurtleForm::SetSource(TTurtleSource source) {
     TurtleImage->addAction(NewSeed1);
   UpdateGrowthControls();
   LayoutControls();
+  UpdateCaption();
 }
 
 void TTurtleForm::UpdateGrowthControls() {

@@ -131,6 +131,8 @@ TEST_F(GrowthTest, NewSeedDrawsTheStochasticRulesAgainAndNamesTheSeed) {
   const std::uint64_t seed = form->Seed();
   EXPECT_TRUE(form->windowTitle().endsWith(QString(" seed %1").arg(seed)))
       << form->windowTitle().toStdString();
+  // The picture's tool tip gives the option that draws it again with ramiflor-cli.
+  EXPECT_EQ(form->TurtleImage->toolTip(), QString("--seed %1").arg(seed));
   // The string is the rules' own from that seed: six F or more, and the extents fitted anew.
   engine.SetSeed(seed);
   engine.Expand();
