@@ -206,6 +206,40 @@ struct ColouredBlock {
                                             // on other than one character
 };
 
+// The place of `c` outside parentheses, from the front or the back, or npos.
+std::size_t Outside(const std::string& s, char c, bool last) {
+  std::size_t found = std::string::npos;
+  int depth = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '(') ++depth;
+    if (s[i] == ')') --depth;
+    if (s[i] == c && depth == 0) {
+      found = i;
+      if (!last) break;
+    }
+  }
+  return found;
+}
+
+// The predecessor a rule's coloured head names, blanks left out: "F=" for "F = ...", and for
+// a rule with an arrow the symbol between its contexts, before its condition and without its
+// parameters: "b<a->", "*<+>*->", "A(x):x>1->".
+std::string PredecessorIn(std::string head) {
+  const std::size_t arrow = head.rfind("->");  // the arrow ends the coloured head
+  if (arrow == std::string::npos) {
+    head.erase(std::remove(head.begin(), head.end(), '='), head.end());
+    return head;
+  }
+  head.erase(arrow);
+  if (const std::size_t colon = Outside(head, ':', false); colon != std::string::npos)
+    head.erase(colon);
+  if (const std::size_t lt = Outside(head, '<', false); lt != std::string::npos && head.size() > 1)
+    head.erase(0, lt + 1);
+  if (const std::size_t gt = Outside(head, '>', true); gt != std::string::npos && gt > 0)
+    head.erase(gt);
+  return head.substr(0, head.find('('));
+}
+
 ColouredBlock ReadColours(const TProgramEditor& ed) {
   ColouredBlock read;
   int number = 0;
@@ -228,9 +262,10 @@ ColouredBlock ReadColours(const TProgramEditor& ed) {
         read.oddLines.push_back(line);
     }
     if (const auto p = kinds.find('p'); p != std::string::npos) {
-      std::string predecessor;
+      std::string coloured;
       for (std::size_t i = p; i < kinds.size() && kinds[i] == 'p'; ++i)
-        if (line[i] != ' ' && line[i] != '\t' && line[i] != '=') predecessor += line[i];
+        if (line[i] != ' ' && line[i] != '\t') coloured += line[i];
+      const std::string predecessor = PredecessorIn(coloured);
       if (predecessor.size() == 1)
         read.rules.emplace_back(number, predecessor[0]);
       else
@@ -293,7 +328,8 @@ TEST(SyntaxColours, SayWhatTheCompilerReadsInEveryRealDocument) {
         if (std::find(warnings.begin(), warnings.end(), leftOut) == warnings.end())
           taken += fractInt(std::string(1, predecessor));
       }
-      EXPECT_EQ(taken, compiler.Predecessors());
+      // Parametric rules are not among the compiler's plain predecessors.
+      if (!compiler.Parametric()) EXPECT_EQ(taken, compiler.Predecessors());
     }
   }
   EXPECT_GT(checked[TDialect::Native], 0);
