@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "LParserBush.h"
 #include "engine/LSystem.h"
 #include "lparser/LParserSystem.h"
 #include "lparser/Turtle3D.h"
@@ -40,13 +41,10 @@ const TLParserSystem& KochSystem() {
   return s;
 }
 
-// A bush of three branches a node, each pitched down and rolled on, cut at the limit.
+// The bush, cut at the limit.
 const TLParserSystem& Plant() {
   static TLParserSystem s = [] {
-    TLParserSystem p = Compiled(
-        "recursion 30\nangle 22.5\nthickness 20\naxiom A\n"
-        "rule A = [&F'!A]>(137)[&F'!A]>(137)[^F'!A]FZ\n"
-        "rule F = F\"(1.05)\n");
+    TLParserSystem p = bench::CompiledBush();
     p.Expand(30);
     return p;
   }();

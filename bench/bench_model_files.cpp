@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "LParserBush.h"
 #include "ResidentMemory.h"
 #include "lparser/LParserSystem.h"
 #include "lparser/Mesh3D.h"
@@ -25,11 +26,7 @@ using namespace ramiflor;
 
 const TModel3D& Bush() {
   static const TModel3D model = [] {
-    TLParserSystem s;
-    s.Compile(SplitLines("recursion 30\nangle 22.5\nthickness 20\naxiom A\n"
-                         "rule A = [&F'!A]>(137)[&F'!A]>(137)[^F'!A]FZ\n"
-                         "rule F = F\"(1.05)\n"),
-              "bush");
+    TLParserSystem s = bench::CompiledBush();
     s.Expand(30);
     TModel3D m;
     TTurtle3D().Build(s.ExpandedString(), s, TTurtle3D::kDefaultSeed, m);

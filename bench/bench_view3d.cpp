@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "LParserBush.h"
 #include "lparser/LParserSystem.h"
 #include "lparser/Turtle3D.h"
 #include "lparser/View3D.h"
@@ -20,11 +21,7 @@ using namespace ramiflor;
 // a million triangles and cut there.
 const TScene3D& Bush() {
   static const TScene3D scene = [] {
-    TLParserSystem s;
-    s.Compile(SplitLines("recursion 30\nangle 22.5\nthickness 20\naxiom A\n"
-                         "rule A = [&F'!A]>(137)[&F'!A]>(137)[^F'!A]FZ\n"
-                         "rule F = F\"(1.05)\n"),
-              "bench");
+    TLParserSystem s = bench::CompiledBush();
     for (int n = 1;; ++n) {
       s.Expand(n);
       TTurtle3D turtle;

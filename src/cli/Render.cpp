@@ -185,16 +185,6 @@ bool EndsWithNoCase(const std::string& s, std::string_view end) {
 
 int RenderAll(const RunRequest& r, const Io& io);
 
-// Hundredths of a second a frame of the growth is shown; the last one stays longer.
-constexpr int kFrameDelay = 50;
-constexpr int kLastFrameDelay = 200;
-
-// OUT-k.png for OUT.png: the frame's number before the extension.
-std::string FrameFileName(const std::string& outName, int k) {
-  const std::size_t dot = outName.size() - 4;  // ".png", checked by the caller
-  return outName.substr(0, dot) + "-" + std::to_string(k) + outName.substr(dot);
-}
-
 // --frames: the growth of the chosen L-system as an animated GIF or as numbered PNG files.
 int RenderFrames(const RunRequest& r, const PictureFormat& format, const Io& io) {
   const std::string& outName = *r.output;
@@ -212,35 +202,23 @@ int RenderFrames(const RunRequest& r, const PictureFormat& format, const Io& io)
     io.err << why << "\n";
     return kFailed;
   }
-  PictureSurface surface;
-  if (!surface.Resize(static_cast<int>(format.width), static_cast<int>(format.height))) {
+  const int last = chosen.iterations;
+  std::optional<TGrowthFault> fault;
+  TDrawResult frame;
+  TRunStatus status;
+  try {
+    status = WriteGrowth(job, last, chosen.maxExpansion, static_cast<int>(format.width),
+                         static_cast<int>(format.height), job.Style(format.palette), outName, !gif,
+                         fault, frame);
+  } catch (const std::bad_alloc&) {
     io.err << "ramiflor-cli render: not enough memory for a picture of " << format.width << "x"
            << format.height << " pixels\n";
     return kUsage;
   }
-  TGifAnimation animation;
-  std::string fault;  // why a frame could not be encoded or written
-  const int last = chosen.iterations;
-  const auto drawn = [&](int k) {
-    if (gif) {
-      if (auto added = animation.AddFrame(surface, k == last ? kLastFrameDelay : kFrameDelay);
-          !added)
-        fault = added.Error();
-      return fault.empty();
-    }
-    const std::string name = FrameFileName(outName, k);
-    if (auto written = format.palette
-                           ? WriteColorPicture(surface, PictureType::Png, name, {})
-                           : WritePicture(MonochromeCopy(surface), PictureType::Png, name, {});
-        !written)
-      fault = "cannot write '" + io.Err(name) + "': " + written.Error();
-    return fault.empty();
-  };
-  TDrawResult frame;
-  const TRunStatus status =
-      job.DrawGrowth(last, chosen.maxExpansion, surface, job.Style(format.palette), drawn, frame);
-  if (!fault.empty()) {
-    io.err << "ramiflor-cli render: " << fault << "\n";
+  if (fault) {
+    io.err << "ramiflor-cli render: ";
+    if (!fault->fileName.empty()) io.err << "cannot write '" << io.Err(fault->fileName) << "': ";
+    io.err << fault->reason << "\n";
     return kUsage;
   }
   if (const std::string& error = job.Engine().ExpansionError(); !error.empty()) {
@@ -254,18 +232,6 @@ int RenderFrames(const RunRequest& r, const PictureFormat& format, const Io& io)
   if (status != TRunStatus::Ok) {
     io.err << io.Err(job.Reason()) << "\n";
     return kFailed;
-  }
-  if (gif) {
-    system::TResult<std::string> bytes = animation.Finish();
-    if (!bytes) {
-      io.err << "ramiflor-cli render: " << bytes.Error() << "\n";
-      return kUsage;
-    }
-    if (auto written = system::WriteFileAtomically(outName, bytes.value()); !written) {
-      io.err << "ramiflor-cli render: cannot write '" << io.Err(outName) << "': " << written.Error()
-             << "\n";
-      return kUsage;
-    }
   }
   if (r.stats) {
     io.out << "MinX: " << Full(frame.minX) << "\n"

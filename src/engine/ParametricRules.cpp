@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/PlantRules.h"
 #include "system/Checkpoint.h"
 #include "system/TextUtils.h"
 
@@ -370,27 +371,10 @@ std::int32_t TParametricRules::Set(std::vector<TParametricRule> rules, std::stri
     FMostNumbers = std::max(FMostNumbers, numbers);
     FContextual = FContextual || !rule.Left.empty() || !rule.Right.empty();
   }
-  // Each group of chances, checked once at its first rule: all with a probability, adding
-  // up to 1.
-  for (std::size_t k = 0; k < FRules.size(); ++k) {
-    bool first = true, chances = false, certain = false;
-    double sum = 0;
-    std::int32_t last = 0;
-    for (std::size_t m = 0; m < FRules.size(); ++m) {
-      if (FRules[m].Head != FRules[k].Head) continue;
-      if (m < k) first = false;
-      last = FRules[m].Line;
-      if (FRules[m].Probability) {
-        chances = true;
-        sum += *FRules[m].Probability;
-      } else {
-        certain = true;
-      }
-    }
-    if (first && chances && (certain || std::fabs(sum - 1.0) > 1e-9)) return last;
-    FStochastic = FStochastic || chances;
-  }
-  return 0;
+  // The rules of one head (the text before the arrow) form a group.
+  return BadChanceGroup(
+      FRules, [](const TParametricRule& a, const TParametricRule& b) { return a.Head == b.Head; },
+      FStochastic);
 }
 
 // The longest text of a number in its shortest exact form: "-1.2345678901234567e-308".

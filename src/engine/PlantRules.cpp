@@ -12,7 +12,6 @@ namespace ramiflor {
 namespace {
 // Sums of probabilities written with two or three decimals (0.33 + 0.33 + 0.34) miss 1 by
 // rounding only.
-constexpr double kSumTolerance = 1e-9;
 
 // A plain decimal number: digits with at most one point, nothing else.
 std::optional<double> ReadProbability(std::string_view text) {
@@ -117,27 +116,10 @@ std::int32_t TPlantRules::Set(const std::vector<TArrowRule>& rules, std::string_
   const auto sameGroup = [](const TArrowRule& a, const TArrowRule& b) {
     return a.Predecessor == b.Predecessor && a.Left == b.Left && a.Right == b.Right;
   };
-  for (std::size_t k = 0; k < rules.size(); ++k) {
-    bool first = true, stochastic = false, deterministic = false;
-    double sum = 0;
-    std::int32_t last = 0;
-    for (std::size_t m = 0; m < rules.size(); ++m) {
-      if (!sameGroup(rules[k], rules[m])) continue;
-      if (m < k) first = false;
-      last = rules[m].Line;
-      if (rules[m].Probability) {
-        stochastic = true;
-        sum += *rules[m].Probability;
-      } else {
-        deterministic = true;
-      }
-    }
-    // A rule without a probability beside stochastic ones, or probabilities that do not
-    // add up to 1.
-    if (first && stochastic && (deterministic || std::fabs(sum - 1.0) > kSumTolerance)) return last;
-    FStochastic = FStochastic || stochastic;
-    FContextual = FContextual || !rules[k].Left.empty() || !rules[k].Right.empty();
-  }
+  if (const std::int32_t line = BadChanceGroup(rules, sameGroup, FStochastic); line > 0)
+    return line;
+  for (const TArrowRule& rule : rules)
+    FContextual = FContextual || !rule.Left.empty() || !rule.Right.empty();
 
   for (std::uint32_t k = 0; k < rules.size(); ++k) {
     const TArrowRule& rule = rules[k];

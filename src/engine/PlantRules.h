@@ -15,6 +15,7 @@
 // the same string on every run and every machine.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -47,6 +48,35 @@ std::optional<std::uint64_t> ReadSeedDirective(std::string_view line);
 
 // The symbols of an "#Ignore = +-F" line (blanks left out), or none.
 std::optional<std::string> ReadIgnoreDirective(std::string_view line);
+
+// The groups of chances among rules that carry Probability and Line (sameGroup(a, b) tells
+// which rules belong together): a group with a probability must have one on every rule, and
+// they must add up to 1. The line of the last rule of the first group that does not, or 0;
+// `stochastic` tells whether any group has chances.
+template <class TRule, class TSameGroup>
+std::int32_t BadChanceGroup(const std::vector<TRule>& rules, const TSameGroup& sameGroup,
+                            bool& stochastic) {
+  stochastic = false;
+  for (std::size_t k = 0; k < rules.size(); ++k) {
+    bool first = true, chances = false, certain = false;
+    double sum = 0;
+    std::int32_t last = 0;
+    for (std::size_t m = 0; m < rules.size(); ++m) {
+      if (!sameGroup(rules[k], rules[m])) continue;
+      if (m < k) first = false;
+      last = rules[m].Line;
+      if (rules[m].Probability) {
+        chances = true;
+        sum += *rules[m].Probability;
+      } else {
+        certain = true;
+      }
+    }
+    if (first && chances && (certain || std::fabs(sum - 1.0) > 1e-9)) return last;
+    stochastic = stochastic || chances;
+  }
+  return 0;
+}
 
 // The seed of a block without "#Seed".
 inline constexpr std::uint64_t DefaultSeed = 1;

@@ -30,29 +30,56 @@ std::string GifError(int code) {
   return std::string("GIF encoder: ") + (text ? text : "unknown error");
 }
 
-// A GIF of one image with the colour table as the global one (colourResolution bits a primary
-// in the original, background the index of the screen's background); fillLine gives row y's
-// indexes.
+// The palette as a GIF colour table of 256 entries.
+void ColourTable(const TPalette& palette, GifColorType (&colours)[256]) {
+  for (std::size_t i = 0; i < palette.size() && i < 256; ++i)
+    colours[i] = {palette[i].r, palette[i].g, palette[i].b};
+}
+
+// A GIF file that goes into `bytes`, its screen w x h with the colour table as the global one
+// (colourResolution bits a primary in the original, background the index of the screen's
+// background); GIF89a when it is to carry extensions. Null, with the reason, when giflib fails.
+GifFileType* OpenScreen(std::string& bytes, int w, int h, const GifColorType* colours, int count,
+                        int colourResolution, int background, bool gif89, std::string& why) {
+  int code = 0;
+  GifFileType* gif = EGifOpen(&bytes, WriteToString, &code);
+  if (!gif) {
+    why = GifError(code);
+    return nullptr;
+  }
+  if (gif89) EGifSetGifVersion(gif, true);
+  ColorMapObject* map = GifMakeMapObject(count, colours);
+  code = E_GIF_ERR_NOT_ENOUGH_MEM;
+  if (map) {
+    const int screen = EGifPutScreenDesc(gif, w, h, colourResolution, background, map);
+    GifFreeMapObject(map);
+    if (screen != GIF_ERROR) return gif;
+    code = gif->Error;
+  }
+  int closeCode = 0;
+  EGifCloseFile(gif, &closeCode);
+  why = GifError(code);
+  return nullptr;
+}
+
+// A GIF of one image with the colour table as the global one (see OpenScreen); fillLine gives
+// row y's indexes.
 template <typename FillLine>
 system::TResult<std::string> EncodeGif(int w, int h, const GifColorType* colours, int count,
                                        int colourResolution, int background,
                                        const FillLine& fillLine, const PictureProgress& progress) {
   if (const std::string problem = PictureSizeProblem(w, h, PictureType::Gif); !problem.empty())
     return system::Failure(problem);
-  std::string bytes;
+  std::string bytes, why;
+  GifFileType* gif =
+      OpenScreen(bytes, w, h, colours, count, colourResolution, background, false, why);
+  if (!gif) return system::Failure(why);
   int code = 0;
-  GifFileType* gif = EGifOpen(&bytes, WriteToString, &code);
-  if (!gif) return system::Failure(GifError(code));
   const auto fail = [&](int c) {
     int closeCode = 0;
     EGifCloseFile(gif, &closeCode);
     return system::Failure(GifError(c));
   };
-  ColorMapObject* map = GifMakeMapObject(count, colours);
-  if (!map) return fail(E_GIF_ERR_NOT_ENOUGH_MEM);
-  const int screen = EGifPutScreenDesc(gif, w, h, colourResolution, background, map);
-  GifFreeMapObject(map);
-  if (screen == GIF_ERROR) return fail(gif->Error);
   if (EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr) == GIF_ERROR) return fail(gif->Error);
   std::vector<GifPixelType> line(static_cast<std::size_t>(w));
   for (int y = 0; y < h; ++y) {
@@ -82,9 +109,7 @@ system::TResult<std::string> EncodeGif(const MonoPicture& mono, const PicturePro
 system::TResult<std::string> EncodeColorGif(const PictureSurface& surface,
                                             const PictureProgress& progress) {
   GifColorType colours[256];
-  const TPalette& palette = *surface.Palette();
-  for (std::size_t i = 0; i < palette.size(); ++i)
-    colours[i] = {palette[i].r, palette[i].g, palette[i].b};
+  ColourTable(*surface.Palette(), colours);
   const std::size_t w = static_cast<std::size_t>(surface.Width());
   // giflib may change the line it is given, so it gets a copy of the row.
   return EncodeGif(
@@ -112,25 +137,15 @@ struct TGifAnimation::TState {
     width = surface.Width();
     height = surface.Height();
     colour = surface.Palette() != nullptr;
-    int code = 0;
-    gif = EGifOpen(&bytes, WriteToString, &code);
-    if (!gif) return Fail(GifError(code));
-    EGifSetGifVersion(gif, true);
     GifColorType colours[256] = {};
-    int count = 2;
-    if (colour) {
-      const TPalette& palette = *surface.Palette();
-      for (std::size_t i = 0; i < palette.size(); ++i)
-        colours[i] = {palette[i].r, palette[i].g, palette[i].b};
-      count = 256;
-    } else {
+    if (colour)
+      ColourTable(*surface.Palette(), colours);
+    else
       colours[1] = {255, 255, 255};
-    }
-    ColorMapObject* map = GifMakeMapObject(count, colours);
-    if (!map) return Fail(GifError(E_GIF_ERR_NOT_ENOUGH_MEM));
-    const int screen = EGifPutScreenDesc(gif, width, height, colour ? 8 : 1, colour ? 0 : 1, map);
-    GifFreeMapObject(map);
-    if (screen == GIF_ERROR) return Fail(GifError(gif->Error));
+    std::string why;
+    gif = OpenScreen(bytes, width, height, colours, colour ? 256 : 2, colour ? 8 : 1,
+                     colour ? 0 : 1, true, why);
+    if (!gif) return Fail(why);
     // The application extension that browsers read as "repeat for ever" (a count of 0).
     static const unsigned char netscape[] = "NETSCAPE2.0";
     static const unsigned char loop[] = {1, 0, 0};

@@ -3,18 +3,18 @@
 // again from another seed.
 #include <QAction>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
 #include <algorithm>
+#include <new>
+#include <optional>
 #include <random>
+#include <string>
 
 #include "engine/LSystem.h"
-#include "pictures/PictureSurface.h"
-#include "pictures/PictureWriters.h"
 #include "platform/Cursor.h"
 #include "platform/Dialogs.h"
 #include "platform/Latin1Text.h"
@@ -22,16 +22,14 @@
 #include "render/frmShowProgress.h"
 #include "run/RunJob.h"
 #include "system/CharBuffer.h"
-#include "system/Files.h"
 
 namespace ramiflor {
 
 namespace {
 
-// How long a step of the growth is shown while it plays, and in a saved animation (the last
-// one longer), in milliseconds.
-constexpr int kStepMilliseconds = 500;
-constexpr int kLastStepMilliseconds = 2000;
+// How long a step of the growth is shown while it plays, in milliseconds: as long as a frame
+// of a saved animation.
+constexpr int kStepMilliseconds = kGrowthFrameDelay * 10;
 
 const char* const kGrowthFilter = "Animated GIF (*.gif)|*.gif|PNG frames (*.png)|*.png";
 
@@ -284,37 +282,20 @@ void TTurtleForm::SaveGrowth() {
   const int last = FSource.iterations;
   const std::int32_t maxExpansion =
       FSource.maxExpansion > 0 ? FSource.maxExpansion : TLSystem::DefaultMaxExpansion;
-  auto fault = std::make_shared<std::string>();
+  auto fault = std::make_shared<std::optional<TGrowthFault>>();
   auto status = std::make_shared<TRunStatus>(TRunStatus::Ok);
   const auto work = [job, style, size, last, maxExpansion, png, fileName, fault, status] {
-    PictureSurface surface(size.width(), size.height());
-    TGifAnimation animation;
-    const auto drawn = [&](int k) {
-      if (!png) {
-        auto added = animation.AddFrame(
-            surface, (k == last ? kLastStepMilliseconds : kStepMilliseconds) / 10);
-        if (!added) *fault = added.Error();
-        return fault->empty();
-      }
-      const std::string::size_type dot = fileName.size() - 4;
-      const std::string name =
-          fileName.substr(0, dot) + "-" + std::to_string(k) + fileName.substr(dot);
-      auto written = style.palette
-                         ? WriteColorPicture(surface, PictureType::Png, name, {})
-                         : WritePicture(MonochromeCopy(surface), PictureType::Png, name, {});
-      if (!written) *fault = "Cannot write \"" + name + "\": " + written.Error();
-      return fault->empty();
-    };
+    *status = job->Expand(last, maxExpansion);
+    if (*status != TRunStatus::Ok || !job->Engine().ExpansionError().empty()) return;
     TDrawResult frame;
-    *status = job->DrawGrowth(last, maxExpansion, surface, style, drawn, frame);
-    if (*status != TRunStatus::Ok || !fault->empty() || png) return;
-    auto bytes = animation.Finish();
-    if (!bytes) {
-      *fault = bytes.Error();
-      return;
+    try {
+      *status = WriteGrowth(*job, last, maxExpansion, size.width(), size.height(), style, fileName,
+                            png, *fault, frame);
+    } catch (const std::bad_alloc&) {
+      *fault = TGrowthFault{{},
+                            "Not enough memory for a picture of " + std::to_string(size.width()) +
+                                "x" + std::to_string(size.height()) + " pixels"};
     }
-    if (auto written = system::WriteFileAtomically(fileName, bytes.value()); !written)
-      *fault = "Cannot write \"" + fileName + "\": " + written.Error();
   };
   auto* progress = new TShowProgress(this);
   btnClose->setEnabled(false);
@@ -324,8 +305,11 @@ void TTurtleForm::SaveGrowth() {
   if (!self) return;
   delete progress;
   btnClose->setEnabled(true);
-  if (!fault->empty()) {
-    platform::ShowErrorMessage(FromBytes(*fault), this);
+  if (const std::optional<TGrowthFault>& f = *fault) {
+    platform::ShowErrorMessage(
+        FromBytes(f->fileName.empty() ? f->reason
+                                      : "Cannot write \"" + f->fileName + "\": " + f->reason),
+        this);
   } else if (const std::string& error = job->Engine().ExpansionError(); !error.empty()) {
     platform::ShowErrorMessage(FromBytes(error), this);
   } else if (*status != TRunStatus::Ok && *status != TRunStatus::Cancelled) {

@@ -1,8 +1,12 @@
 #include "run/RunJob.h"
 
+#include <new>
 #include <utility>
 
 #include "pictures/PictureSurface.h"
+#include "pictures/PictureWriters.h"
+#include "system/CharBuffer.h"
+#include "system/Files.h"
 
 namespace ramiflor {
 
@@ -105,54 +109,92 @@ TRunStatus TRunJob::DrawGrowth(int iterations, std::int32_t maxExpansion, TCanva
   if (auto* surface = dynamic_cast<PictureSurface*>(&canvas);
       surface && surface->Palette() != style.palette.get())
     surface->SetPalette(style.palette);
-  // The frame: the last picture's extents, measured first.
-  TTurtle measured(&canvas);
-  {
-    if (const TRunStatus expanded = Expand(iterations, maxExpansion);
-        expanded != TRunStatus::Ok || !FEngine.ExpansionError().empty())
-      return expanded;
-    TTurtle last(&canvas);
-    if (!PrepareTurtle(last, style, FReason)) return TRunStatus::TurtleError;
-    last.SetCommands(FEngine.SharedExpandedString(), FEngine.ExpandedString());
-    FTurtle.store(&last);
-    if (FCancelled.load()) last.Stop();
-    last.Measure();
-    FTurtle.store(nullptr);
-    if (last.StopRequested()) return TRunStatus::Cancelled;
-    if (last.TurtleError()) {
-      FReason = last.StatusText();
-      return TRunStatus::TurtleError;
-    }
-    measured.AdoptMeasurements(last);
-    frame.minX = last.MinX();
-    frame.maxX = last.MaxX();
-    frame.minY = last.MinY();
-    frame.maxY = last.MaxY();
-    frame.step = last.TurtleStep();
-  }
-  for (int k = 0; k <= iterations; ++k) {
-    // Each picture from the axiom again: the same seed makes the same choices on the way.
-    if (const TRunStatus expanded = Expand(k, maxExpansion);
-        expanded != TRunStatus::Ok || !FEngine.ExpansionError().empty())
-      return expanded;
-    TTurtle turtle(&canvas);
-    if (!PrepareTurtle(turtle, style, FReason)) return TRunStatus::TurtleError;
-    turtle.SetCommands(FEngine.SharedExpandedString(), FEngine.ExpandedString());
-    turtle.AdoptMeasurements(measured);
+  // A pass of a turtle that the job's Cancel reaches: Ok, Cancelled or TurtleError.
+  const auto pass = [&](TTurtle& turtle, void (TTurtle::*run)()) {
     FTurtle.store(&turtle);
     if (FCancelled.load()) turtle.Stop();
-    turtle.ClearCanvas();
-    turtle.Draw();
+    (turtle.*run)();
     FTurtle.store(nullptr);
     if (turtle.StopRequested()) return TRunStatus::Cancelled;
-    if (turtle.TurtleError()) {
-      FReason = turtle.StatusText();
-      return TRunStatus::TurtleError;
+    if (!turtle.TurtleError()) return TRunStatus::Ok;
+    FReason = turtle.StatusText();
+    return TRunStatus::TurtleError;
+  };
+  // The last string, which the expansion before left, is kept for the last picture; the
+  // frame is its extents.
+  const std::shared_ptr<const TCharBuffer> last = FEngine.SharedExpandedString();
+  const std::string_view lastCommands = FEngine.ExpandedString();
+  TTurtle measured(&canvas);
+  if (!PrepareTurtle(measured, style, FReason)) return TRunStatus::TurtleError;
+  measured.SetCommands(last, lastCommands);
+  if (const TRunStatus status = pass(measured, &TTurtle::Measure); status != TRunStatus::Ok)
+    return status;
+  frame.minX = measured.MinX();
+  frame.maxX = measured.MaxX();
+  frame.minY = measured.MinY();
+  frame.maxY = measured.MaxY();
+  frame.step = measured.TurtleStep();
+  for (int k = 0; k <= iterations; ++k) {
+    TTurtle turtle(&canvas);
+    if (!PrepareTurtle(turtle, style, FReason)) return TRunStatus::TurtleError;
+    if (k == iterations) {
+      turtle.SetCommands(last, lastCommands);
+    } else {
+      // Each picture from the axiom again: the same seed makes the same choices on the way.
+      if (const TRunStatus expanded = Expand(k, maxExpansion);
+          expanded != TRunStatus::Ok || !FEngine.ExpansionError().empty())
+        return expanded;
+      turtle.SetCommands(FEngine.SharedExpandedString(), FEngine.ExpandedString());
     }
+    turtle.AdoptMeasurements(measured);
+    turtle.ClearCanvas();
+    if (const TRunStatus status = pass(turtle, &TTurtle::Draw); status != TRunStatus::Ok)
+      return status;
     frame.lines = turtle.LinesDrawn();
     if (!drawn(k)) return TRunStatus::Cancelled;
   }
   return TRunStatus::Ok;
+}
+
+std::string GrowthFrameFileName(const std::string& fileName, int k) {
+  const std::size_t dot = fileName.rfind('.');
+  const std::size_t at = dot == std::string::npos ? fileName.size() : dot;
+  return fileName.substr(0, at) + "-" + std::to_string(k) + fileName.substr(at);
+}
+
+TRunStatus WriteGrowth(TRunJob& job, int iterations, std::int32_t maxExpansion, int width,
+                       int height, const TDrawStyle& style, const std::string& fileName,
+                       bool pngFrames, std::optional<TGrowthFault>& fault, TDrawResult& frame) {
+  fault.reset();
+  PictureSurface surface;
+  if (!surface.Resize(width, height)) throw std::bad_alloc();
+  TGifAnimation animation;
+  const auto drawn = [&](int k) {
+    if (!pngFrames) {
+      const int delay = k == iterations ? kGrowthLastFrameDelay : kGrowthFrameDelay;
+      if (auto added = animation.AddFrame(surface, delay); !added)
+        fault = TGrowthFault{{}, added.Error()};
+      return !fault;
+    }
+    const std::string name = GrowthFrameFileName(fileName, k);
+    if (auto written = style.palette
+                           ? WriteColorPicture(surface, PictureType::Png, name, {})
+                           : WritePicture(MonochromeCopy(surface), PictureType::Png, name, {});
+        !written)
+      fault = TGrowthFault{name, written.Error()};
+    return !fault;
+  };
+  const TRunStatus status = job.DrawGrowth(iterations, maxExpansion, surface, style, drawn, frame);
+  // A fault of the text ended the growth early: no animation of part of it.
+  if (status != TRunStatus::Ok || fault || pngFrames || !job.Engine().ExpansionError().empty())
+    return status;
+  system::TResult<std::string> bytes = animation.Finish();
+  if (!bytes) {
+    fault = TGrowthFault{{}, bytes.Error()};
+  } else if (auto written = system::WriteFileAtomically(fileName, bytes.value()); !written) {
+    fault = TGrowthFault{fileName, written.Error()};
+  }
+  return status;
 }
 
 TRunStatus TRunJob::CompileLParser(const StringList& lines, std::string name) {

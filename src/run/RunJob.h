@@ -82,11 +82,13 @@ class TRunJob {
   const TLSystem& Engine() const { return FEngine; }
   TLSystem& Engine() { return FEngine; }
 
-  // The growth of the compiled block: its pictures after 0, 1, ... `iterations` iterations,
-  // each drawn in the fitted frame of the last one, so that the plant grows in place. After
-  // picture k is on the canvas, drawn(k) is called; false from it ends the growth (Cancelled).
-  // Ok, OutOfMemory, TurtleError or Cancelled; a fault of the text while rewriting ends it Ok
-  // with Engine().ExpansionError(). `frame` gets the extents of the last picture.
+  // The growth of the block, compiled and expanded `iterations` times: its pictures after 0,
+  // 1, ... `iterations` iterations, each drawn in the fitted frame of the last one, so that
+  // the plant grows in place (the last string is the one the expansion left; the others are
+  // expanded again). After picture k is on the canvas, drawn(k) is called; false from it ends
+  // the growth (Cancelled). Ok, OutOfMemory, TurtleError or Cancelled; a fault of the text
+  // while rewriting ends it Ok with Engine().ExpansionError(). `frame` gets the extents of the
+  // last picture.
   TRunStatus DrawGrowth(int iterations, std::int32_t maxExpansion, TCanvas& canvas,
                         const TDrawStyle& style, const std::function<bool(int)>& drawn,
                         TDrawResult& frame);
@@ -118,6 +120,30 @@ class TRunJob {
   std::atomic<TTurtle3D*> FTurtle3D{nullptr};  // the 3D turtle of the build under way
   std::atomic<bool> FLParserExpanding{false};
 };
+
+// How long a frame of a saved growth is shown, in hundredths of a second: half a second, the
+// last picture two.
+inline constexpr int kGrowthFrameDelay = 50;
+inline constexpr int kGrowthLastFrameDelay = 200;
+
+// NAME-k.png for NAME.png: the file of picture k of a growth saved as numbered frames.
+std::string GrowthFrameFileName(const std::string& fileName, int k);
+
+// What ended the writing of a growth: the file that could not be written and why, or, with no
+// file, why the animation could not be encoded.
+struct TGrowthFault {
+  std::string fileName;
+  std::string reason;
+};
+
+// Draws the growth of the job's block, expanded `iterations` times (TRunJob::DrawGrowth), at
+// width x height and writes it to `fileName`: an animated GIF, repeated without end, or with
+// `pngFrames` the files GrowthFrameFileName(fileName, 0 ... iterations). DrawGrowth's status;
+// a frame or file that cannot be written ends it with the fault. Throws std::bad_alloc when
+// the picture does not fit in memory.
+TRunStatus WriteGrowth(TRunJob& job, int iterations, std::int32_t maxExpansion, int width,
+                       int height, const TDrawStyle& style, const std::string& fileName,
+                       bool pngFrames, std::optional<TGrowthFault>& fault, TDrawResult& frame);
 
 // Draws the view of a measured turtle onto another canvas of the same size as its own: the
 // same scale and placement, from the fan of the style. False with the reason on a turtle

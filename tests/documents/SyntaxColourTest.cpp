@@ -329,7 +329,9 @@ TEST(SyntaxColours, SayWhatTheCompilerReadsInEveryRealDocument) {
           taken += fractInt(std::string(1, predecessor));
       }
       // Parametric rules are not among the compiler's plain predecessors.
-      if (!compiler.Parametric()) EXPECT_EQ(taken, compiler.Predecessors());
+      if (!compiler.Parametric()) {
+        EXPECT_EQ(taken, compiler.Predecessors());
+      }
     }
   }
   EXPECT_GT(checked[TDialect::Native], 0);
