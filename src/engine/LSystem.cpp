@@ -60,9 +60,9 @@ bool OneCharacterBeforeEquals(std::string_view line, std::size_t arrow) {
   return eq < arrow && Trim(line.substr(0, eq)).size() == 1;
 }
 
-// How often each byte occurs in s. Four tables in turn, so that a run of one character
-// does not wait on its own last increment.
-TSymbolCounts CountSymbols(std::string_view s) {
+// How often each byte occurs in a long string. Four tables in turn, so that a run of one
+// character does not wait on its own last increment.
+[[gnu::noinline]] TSymbolCounts CountLongString(std::string_view s) {
   std::array<std::array<std::uint64_t, 256>, 4> part{};
   std::size_t i = 0;
   for (; i + 4 <= s.size(); i += 4)
@@ -71,6 +71,15 @@ TSymbolCounts CountSymbols(std::string_view s) {
   TSymbolCounts counts{};
   for (std::size_t c = 0; c < 256; ++c)
     counts[c] = part[0][c] + part[1][c] + part[2][c] + part[3][c];
+  return counts;
+}
+
+// How often each byte occurs in s. A short string (an axiom) counts into one table: the four
+// tables' 8 KB of stack would be pages more for a short run to touch.
+TSymbolCounts CountSymbols(std::string_view s) {
+  if (s.size() >= 4096) return CountLongString(s);
+  TSymbolCounts counts{};
+  for (const char c : s) ++counts[static_cast<unsigned char>(c)];
   return counts;
 }
 
@@ -276,7 +285,7 @@ bool TLSystem::Compile() {
   else if (!closed)
     FLSystemError = MissingCloseBrace;
   if (FLSystemError == NoError && FArrowRules) {
-    if (const std::int32_t line = FPlant.Set(FArrowRuleList, ignored); line > 0)
+    if (const std::int32_t line = Arrows().Plant.Set(FArrowRuleList, ignored); line > 0)
       return fail(ProbabilitySum, static_cast<std::size_t>(line - 1));
   }
   if (FLSystemError == NoError && FParametric) {
@@ -307,9 +316,9 @@ bool TLSystem::Compile() {
     std::stable_sort(
         FParametricList.begin(), FParametricList.end(),
         [](const TParametricRule& a, const TParametricRule& b) { return a.Line < b.Line; });
-    if (!ReadModules(FAxiom, constants, FAxiomModules, FErrorDetail))
+    if (!ReadModules(FAxiom, constants, Arrows().AxiomModules, FErrorDetail))
       return fail(ParametricError, axiomLine);
-    if (const std::int32_t line = FParametricRules.Set(FParametricList, ignored); line > 0)
+    if (const std::int32_t line = Arrows().Parametric.Set(FParametricList, ignored); line > 0)
       return fail(ProbabilitySum, static_cast<std::size_t>(line - 1));
   }
   return FLSystemError == NoError;
@@ -336,10 +345,12 @@ void TLSystem::ExpandParametric() {
   // The two rows of modules take turns, and keep their memory for the next run: what a run
   // writes lies in memory that the runs before have touched already. The last iteration
   // writes its text straight into the result.
-  TModules& current = FModulesA;
-  TModules& next = FModulesB;
-  current = FAxiomModules;
-  FParametricRules.Seed(Seed());
+  TArrowMachinery& arrows = Arrows();
+  TModules& current = arrows.ModulesA;
+  TModules& next = arrows.ModulesB;
+  current = arrows.AxiomModules;
+  TParametricRules& rules = arrows.Parametric;
+  rules.Seed(Seed());
   for (unsigned i = 1; i <= FNumberOfIterations; ++i) {
     FCurrentIteration = static_cast<std::uint8_t>(i);
     if (AbortAsked()) break;
@@ -347,11 +358,10 @@ void TLSystem::ExpandParametric() {
     std::int32_t faultLine = 0;
     const bool last = i == FNumberOfIterations && limit > 0;
     if (last)
-      FParametricRules.ExpandToText(current, *FExpansion, limit, cut, faultLine,
-                                    [this] { return AbortAsked(); });
+      rules.ExpandToText(current, *FExpansion, limit, cut, faultLine,
+                         [this] { return AbortAsked(); });
     else
-      FParametricRules.ExpandOnce(current, next, limit, cut, faultLine,
-                                  [this] { return AbortAsked(); });
+      rules.ExpandOnce(current, next, limit, cut, faultLine, [this] { return AbortAsked(); });
     if (faultLine > 0) {
       FExpansionError = "Error in line number " + std::to_string(faultLine) + " : Division by zero";
       break;
@@ -363,6 +373,108 @@ void TLSystem::ExpandParametric() {
   }
   current.Text(*FExpansion);
 }
+
+namespace {
+
+constexpr std::size_t kPad = 16;
+
+// The text of every byte value that has no rule: itself, followed by kPad - 1 zeros.
+constexpr std::array<char, 256 * kPad> kThemselves = [] {
+  std::array<char, 256 * kPad> texts{};
+  for (unsigned c = 0; c < 256; ++c) texts[c * kPad] = static_cast<char>(c);
+  return texts;
+}();
+
+}  // namespace
+
+// The successor of every byte value, ready for copying: a byte without a rule stands for
+// itself. Every text is followed by at least kPad readable bytes, so that short texts can
+// be copied with one fixed-size move. One table serves a whole expansion.
+class TSuccessorTable {
+ public:
+  static constexpr std::size_t kPad = ramiflor::kPad;
+
+  // Native rules: the first rule of a predecessor wins. Joined (FractInt) rules: the
+  // successors of all rules of a predecessor, one after the other in rule order.
+  TSuccessorTable(std::string_view predecessors, const StringList& successors, bool joinRules) {
+    const std::size_t rules = std::min(predecessors.size(), successors.size());
+    // The rules that count, and the length of every predecessor's text.
+    std::array<bool, 256> hasRule{};
+    std::vector<bool> counts(rules);
+    for (std::size_t k = 0; k < rules; ++k) {
+      const auto c = static_cast<unsigned char>(predecessors[k]);
+      if (hasRule[c] && !joinRules) continue;
+      hasRule[c] = true;
+      counts[k] = true;
+      FEntries[c].length += successors[k].size();
+    }
+    // The texts of the predecessors, in byte order, each followed by kPad zeros.
+    std::array<std::size_t, 256> at{};
+    std::size_t size = 0;
+    for (unsigned c = 0; c < 256; ++c) {
+      if (!hasRule[c]) continue;
+      at[c] = size;
+      size += FEntries[c].length + kPad;
+    }
+    FStore.assign(size, '\0');
+    std::array<std::size_t, 256> written{};
+    for (std::size_t k = 0; k < rules; ++k) {
+      if (!counts[k]) continue;
+      const auto c = static_cast<unsigned char>(predecessors[k]);
+      std::memcpy(FStore.data() + at[c] + written[c], successors[k].data(), successors[k].size());
+      written[c] += successors[k].size();
+    }
+    for (unsigned c = 0; c < 256; ++c) {
+      FEntries[c].text = hasRule[c] ? FStore.data() + at[c] : kThemselves.data() + c * kPad;
+      if (!hasRule[c]) FEntries[c].length = 1;
+      FLongest = std::max(FLongest, FEntries[c].length);
+      FRuleIndex[c] = kNoRule;
+      if (hasRule[c]) {
+        FRuleIndex[c] = static_cast<std::uint8_t>(FRuled.size());
+        FRuled.push_back(static_cast<unsigned char>(c));
+      }
+    }
+  }
+  TSuccessorTable(const TSuccessorTable&) = delete;
+  TSuccessorTable& operator=(const TSuccessorTable&) = delete;
+
+  struct Entry {
+    const char* text = nullptr;
+    std::size_t length = 0;
+  };
+  const Entry& operator[](char c) const { return FEntries[static_cast<unsigned char>(c)]; }
+  std::size_t Longest() const { return FLongest; }
+  // The byte values that have a rule, in byte order; the place of one in that list.
+  const std::vector<unsigned char>& Ruled() const { return FRuled; }
+  static constexpr unsigned kNoRule = 256;
+  unsigned RuleIndex(char c) const { return FRuleIndex[static_cast<unsigned char>(c)]; }
+
+  // The length of a string of these counts once rewritten.
+  std::uint64_t ExpandedLength(const TSymbolCounts& counts) const {
+    std::uint64_t total = 0;
+    for (std::size_t c = 0; c < 256; ++c) total += counts[c] * FEntries[c].length;
+    return total;
+  }
+  // The counts of a string of these counts once rewritten: every character of a successor
+  // occurs once for each occurrence of its predecessor.
+  TSymbolCounts Rewritten(const TSymbolCounts& counts) const {
+    TSymbolCounts next{};
+    for (std::size_t c = 0; c < 256; ++c) {
+      if (counts[c] == 0) continue;
+      const Entry& e = FEntries[c];
+      for (std::size_t k = 0; k < e.length; ++k)
+        next[static_cast<unsigned char>(e.text[k])] += counts[c];
+    }
+    return next;
+  }
+
+ private:
+  std::string FStore;
+  std::array<Entry, 256> FEntries{};
+  std::size_t FLongest = 0;
+  std::vector<unsigned char> FRuled;
+  std::array<std::uint16_t, 256> FRuleIndex{};
+};
 
 void TLSystem::Expand() {
   FExpansionError.clear();
@@ -387,15 +499,16 @@ void TLSystem::Expand() {
     const bool keepNumbers = FDialect == TDialect::FractInt &&
                              FPredecessors.find_first_of("0123456789.iq") != std::string::npos;
     // Rules with contexts or probabilities rewrite a symbol at a time.
-    const bool stochastic =
-        compiled && FArrowRules && (FPlant.Stochastic() || FPlant.ContextSensitive());
-    if (stochastic) FPlant.Seed(Seed());
+    const bool stochastic = compiled && FArrowRules &&
+                            (Arrows().Plant.Stochastic() || Arrows().Plant.ContextSensitive());
+    if (stochastic) Arrows().Plant.Seed(Seed());
     const std::size_t limit = FMaxExpansion > 0 ? static_cast<std::size_t>(FMaxExpansion) : 0;
     // Each buffer is taken once, as long as the longest string it will hold: the iterations
     // then write into memory that the ones before have touched already, instead of into new
     // memory for each, whose pages the system would first have to find and clear. (Strings
     // of rules with contexts or probabilities have no length known beforehand.)
-    const TPlan plan = compiled && !keepNumbers && !stochastic ? PlanExpansion() : TPlan{};
+    const TSuccessorTable table(FPredecessors, FSuccessors, FDialect == TDialect::FractInt);
+    const TPlan plan = compiled && !keepNumbers && !stochastic ? PlanExpansion(table) : TPlan{};
     FExpansion->Assign(FAxiom, plan.rooms[0]);
     if (plan.rooms[1] > 0) FSpare.Reserve(plan.rooms[1]);
     FCounts = CountSymbols(FExpansion->View());
@@ -407,19 +520,19 @@ void TLSystem::Expand() {
         // The two buffers take turns: the one read last time is written this time, and
         // keeps its memory when it is large enough.
         if (stochastic) {
-          if (!FPlant.ExpandOnce(FExpansion->View(), FSpare, limit,
-                                 [this] { return AbortAsked(); }))
+          if (!Arrows().Plant.ExpandOnce(FExpansion->View(), FSpare, limit,
+                                         [this] { return AbortAsked(); }))
             FOverflowed = true;
           FCountsKnown = false;
         } else if (keepNumbers) {
-          ExpandOnceKeepingNumbers(FExpansion->View(), FSpare);
+          ExpandOnceKeepingNumbers(FExpansion->View(), FSpare, table);
           FCountsKnown = false;
         } else if (plan.together > 0 && i + plan.together == FNumberOfIterations + 1u) {
-          ExpandTogether(FExpansion->View(), FSpare, plan.together);
+          ExpandTogether(FExpansion->View(), FSpare, plan.together, table);
           FExpansion->swap(FSpare);
           break;
         } else {
-          ExpandOnce(FExpansion->View(), FSpare);
+          ExpandOnce(FExpansion->View(), FSpare, table);
         }
         FExpansion->swap(FSpare);
         // A cancel leaves the iteration it arrived in as the current one.
@@ -453,79 +566,73 @@ std::int32_t TLSystem::GetProgress() const {
 
 namespace {
 
-// The successor of every byte value, ready for copying: a byte without a rule stands for
-// itself. Every text is followed by at least kPad readable bytes, so that short texts can
-// be copied with one fixed-size move.
-class SuccessorTable {
- public:
-  static constexpr std::size_t kPad = 16;
-
-  // Native rules: the first rule of a predecessor wins. Joined (FractInt) rules: the
-  // successors of all rules of a predecessor, one after the other in rule order.
-  SuccessorTable(std::string_view predecessors, const StringList& successors, bool joinRules) {
-    std::array<bool, 256> hasRule{};
-    std::array<std::string, 256> joined;
-    for (std::size_t k = 0; k < predecessors.size() && k < successors.size(); ++k) {
-      const auto c = static_cast<unsigned char>(predecessors[k]);
-      if (hasRule[c] && !joinRules) continue;
-      hasRule[c] = true;
-      joined[c] += successors[k];
-    }
-
-    std::size_t size = 256 * kPad;
-    for (const auto& s : joined) size += s.size() + kPad;
-    FStore.assign(size, '\0');
-
-    std::size_t at = 256 * kPad;
-    for (unsigned c = 0; c < 256; ++c) {
-      if (!hasRule[c]) {
-        FStore[c * kPad] = static_cast<char>(c);
-        FEntries[c] = {FStore.data() + c * kPad, 1};
-      } else {
-        const std::string& s = joined[c];
-        std::memcpy(FStore.data() + at, s.data(), s.size());
-        FEntries[c] = {FStore.data() + at, s.size()};
-        at += s.size() + kPad;
+// The length of every character's string after a number of rewrites, at most `most`. Only
+// the characters with a rule change: the others stay one character long.
+std::array<std::uint64_t, 256> LengthsAfter(const TSuccessorTable& table, unsigned rewrites,
+                                            std::uint64_t most = UINT64_MAX) {
+  const auto& ruled = table.Ruled();
+  std::vector<std::uint64_t> now(ruled.size(), 1), next(ruled.size());
+  for (unsigned k = 0; k < rewrites; ++k) {
+    for (std::size_t i = 0; i < ruled.size(); ++i) {
+      const auto& e = table[static_cast<char>(ruled[i])];
+      std::uint64_t length = 0;
+      for (std::size_t x = 0; x < e.length; ++x) {
+        const unsigned at = table.RuleIndex(e.text[x]);
+        length = std::min(length + (at == TSuccessorTable::kNoRule ? 1 : now[at]), most);
       }
-      FLongest = std::max(FLongest, FEntries[c].length);
+      next[i] = length;
     }
+    now.swap(next);
   }
+  std::array<std::uint64_t, 256> after;
+  after.fill(1);
+  for (std::size_t i = 0; i < ruled.size(); ++i) after[ruled[i]] = now[i];
+  return after;
+}
 
-  struct Entry {
-    const char* text;
-    std::size_t length;
-  };
-  const Entry& operator[](char c) const { return FEntries[static_cast<unsigned char>(c)]; }
-  std::size_t Longest() const { return FLongest; }
-
-  // The length of a string of these counts once rewritten.
-  std::uint64_t ExpandedLength(const TSymbolCounts& counts) const {
-    std::uint64_t total = 0;
-    for (std::size_t c = 0; c < 256; ++c) total += counts[c] * FEntries[c].length;
-    return total;
-  }
-  // The counts of a string of these counts once rewritten: every character of a successor
-  // occurs once for each occurrence of its predecessor.
-  TSymbolCounts Rewritten(const TSymbolCounts& counts) const {
-    TSymbolCounts next{};
-    for (std::size_t c = 0; c < 256; ++c) {
-      if (counts[c] == 0) continue;
-      const Entry& e = FEntries[c];
-      for (std::size_t k = 0; k < e.length; ++k)
-        next[static_cast<unsigned char>(e.text[k])] += counts[c];
-    }
-    return next;
-  }
-
- private:
-  std::string FStore;
-  std::array<Entry, 256> FEntries{};
-  std::size_t FLongest = 0;
+// Where a string of a character after some rewrites already stands in a string being built:
+// its start and length (start npos: not yet).
+struct TWritten {
+  std::size_t start = std::string::npos;
+  std::size_t length = 0;
 };
 
-}  // namespace
+// Appends the string of c after a number of rewrites to out, whose room must hold it (out is
+// never moved). `written` has a place for each number of rewrites below the one asked and
+// each character with a rule: a string met again is copied from where it was written first,
+// so that the work goes with the number of strings put together rather than the number of
+// characters.
+void AppendRewritten(const TSuccessorTable& table, char c, unsigned rewrites, std::string& out,
+                     std::vector<TWritten>& written) {
+  const unsigned at = table.RuleIndex(c);
+  if (rewrites == 0 || at == TSuccessorTable::kNoRule) {
+    out += c;
+    return;
+  }
+  TWritten& seen = written[(rewrites - 1) * table.Ruled().size() + at];
+  if (seen.start != std::string::npos) {
+    out.append(out, seen.start, seen.length);
+    return;
+  }
+  const auto& e = table[c];
+  const std::size_t start = out.size();
+  if (rewrites == 1) {
+    out.append(e.text, e.length);
+  } else {
+    for (std::size_t x = 0; x < e.length; ++x)
+      AppendRewritten(table, e.text[x], rewrites - 1, out, written);
+  }
+  seen = {start, out.size() - start};
+}
 
-namespace {
+// The string of c after a number of rewrites.
+std::string RewrittenCharacter(const TSuccessorTable& table, char c, unsigned rewrites) {
+  std::string text;
+  text.reserve(LengthsAfter(table, rewrites)[static_cast<unsigned char>(c)]);
+  std::vector<TWritten> written(rewrites * table.Ruled().size());
+  AppendRewritten(table, c, rewrites, text, written);
+  return text;
+}
 
 // The strings of every character after a number of rewrites, for the characters of one
 // string: ready for copying in moves of kPiece characters, each text followed by as many
@@ -534,26 +641,22 @@ class BlockTable {
  public:
   static constexpr std::size_t kPiece = 32;
 
-  BlockTable(const SuccessorTable& table, unsigned rewrites, const TSymbolCounts& present) {
+  BlockTable(const TSuccessorTable& table, unsigned rewrites, const TSymbolCounts& present) {
+    const auto lengths = LengthsAfter(table, rewrites);
+    std::size_t size = 0;
+    for (unsigned c = 0; c < 256; ++c)
+      if (present[c] > 0) size += lengths[c] + kPiece;
+    FStore.reserve(size);
+    std::vector<TWritten> written(rewrites * table.Ruled().size());
     for (unsigned c = 0; c < 256; ++c) {
       if (present[c] == 0) continue;
-      std::string block(1, static_cast<char>(c));
-      for (unsigned k = 0; k < rewrites; ++k) {
-        std::string next;
-        for (const char x : block) next.append(table[x].text, table[x].length);
-        block.swap(next);
-      }
       FStart[c] = FStore.size();
-      FLength[c] = block.size();
-      FStore += block;
+      FLength[c] = lengths[c];
+      AppendRewritten(table, static_cast<char>(c), rewrites, FStore, written);
       FStore.append(kPiece, '\0');
     }
   }
 
-  std::string_view Text(char c) const {
-    const auto u = static_cast<unsigned char>(c);
-    return std::string_view(FStore).substr(FStart[u], FLength[u]);
-  }
   std::size_t Length(char c) const { return FLength[static_cast<unsigned char>(c)]; }
   // Writes the block of c at out, which has kPiece characters of room beyond it: short ones
   // in moves of fixed size, long ones by the library's copy, which uses the widest moves the
@@ -577,7 +680,7 @@ class BlockTable {
 
 // The first `count` characters of s rewritten once, without checkpoints (a cancel's result,
 // worked out after the checkpoints have been passed).
-std::string RewriteBeginning(std::string_view s, const SuccessorTable& table, std::size_t count) {
+std::string RewriteBeginning(std::string_view s, const TSuccessorTable& table, std::size_t count) {
   std::string r;
   for (const char c : s.substr(0, count)) r.append(table[c].text, table[c].length);
   return r;
@@ -591,8 +694,7 @@ constexpr unsigned kMostTogether = 8;
 
 }  // namespace
 
-TLSystem::TPlan TLSystem::PlanExpansion() const {
-  const SuccessorTable table(FPredecessors, FSuccessors, FDialect == TDialect::FractInt);
+TLSystem::TPlan TLSystem::PlanExpansion(const TSuccessorTable& table) const {
   const std::size_t limit = FMaxExpansion > 0 ? static_cast<std::size_t>(FMaxExpansion) : 0;
   const unsigned n = FNumberOfIterations;
   // The length of every string, while no iteration reaches the limit.
@@ -608,30 +710,19 @@ TLSystem::TPlan TLSystem::PlanExpansion() const {
   const bool cut = lengths.size() <= n || lengths.back() >= limit;
   // The last iterations go together when none is cut and their blocks are few characters:
   // as many of them as that allows.
+  // The counts of the string the iterations together start from: one rewrite more for each
+  // iteration fewer.
+  TSymbolCounts present = axiom;
+  for (unsigned i = 0; !cut && i + std::min(n, kMostTogether) < n; ++i)
+    present = table.Rewritten(present);
   for (unsigned together = std::min(n, kMostTogether); !cut && together >= 2; --together) {
-    // The counts of the string the iterations together start from (worked out again: cheaper
-    // than keeping them all).
-    TSymbolCounts present = axiom;
-    for (unsigned i = 0; i < n - together; ++i) present = table.Rewritten(present);
-    // The length of every character's string after k rewrites, k = 1 .. together, and the
-    // characters of the blocks of all present characters at each k.
-    std::array<std::uint64_t, 256> after;
-    after.fill(1);
-    bool few = true;
-    for (unsigned k = 1; k <= together && few; ++k) {
-      std::array<std::uint64_t, 256> next{};
-      std::uint64_t characters = 0;
-      for (unsigned c = 0; c < 256; ++c) {
-        const auto& e = table[static_cast<char>(c)];
-        for (std::size_t x = 0; x < e.length; ++x)
-          next[c] = std::min(next[c] + after[static_cast<unsigned char>(e.text[x])],
-                             kMostBlockCharacters);
-        if (present[c] > 0) characters = std::min(characters + next[c], kMostBlockCharacters);
-      }
-      after = next;
-      few = characters < kMostBlockCharacters;
-    }
-    if (few) {
+    if (together < std::min(n, kMostTogether)) present = table.Rewritten(present);
+    // The characters of the blocks of all present characters.
+    const auto after = LengthsAfter(table, together, kMostBlockCharacters);
+    std::uint64_t characters = 0;
+    for (unsigned c = 0; c < 256; ++c)
+      if (present[c] > 0) characters = std::min(characters + after[c], kMostBlockCharacters);
+    if (characters < kMostBlockCharacters) {
       plan.together = together;
       break;
     }
@@ -652,12 +743,12 @@ TLSystem::TPlan TLSystem::PlanExpansion() const {
       plan.rooms[i % 2] = std::max(plan.rooms[i % 2], limit);
   }
   // The expansion writes with moves of fixed size beyond the string's end.
-  for (std::size_t& room : plan.rooms) room += std::max(SuccessorTable::kPad, BlockTable::kPiece);
+  for (std::size_t& room : plan.rooms) room += std::max(TSuccessorTable::kPad, BlockTable::kPiece);
   return plan;
 }
 
-void TLSystem::ExpandTogether(std::string_view s, TCharBuffer& r, unsigned together) {
-  const SuccessorTable table(FPredecessors, FSuccessors, FDialect == TDialect::FractInt);
+void TLSystem::ExpandTogether(std::string_view s, TCharBuffer& r, unsigned together,
+                              const TSuccessorTable& table) {
   const unsigned first = FCurrentIteration;
   // What a cancel leaves: the string after `whole` iterations, then the first `count`
   // characters of it rewritten once more (all of them for count == npos).
@@ -665,7 +756,7 @@ void TLSystem::ExpandTogether(std::string_view s, TCharBuffer& r, unsigned toget
     std::string t(s);
     for (unsigned k = 0; k < whole; ++k) t = RewriteBeginning(t, table, std::string::npos);
     if (count != std::string::npos) t = RewriteBeginning(t, table, count);
-    r.Assign(t, t.size() + SuccessorTable::kPad);
+    r.Assign(t, t.size() + TSuccessorTable::kPad);
     FCountsKnown = false;
   };
 
@@ -692,7 +783,9 @@ void TLSystem::ExpandTogether(std::string_view s, TCharBuffer& r, unsigned toget
   // The last iteration: each character of s becomes its block, and counts for the characters
   // of the string before the last that it stands for.
   FCurrentIteration = static_cast<std::uint8_t>(first + together - 1);
-  const BlockTable before(table, together - 1, FCounts), blocks(table, together, FCounts);
+  // Each character of s stands for as many characters (units) of the string before the last.
+  const auto before = LengthsAfter(table, together - 1);
+  const BlockTable blocks(table, together, FCounts);
   TSymbolCounts last = FCounts;
   for (unsigned k = 0; k < together; ++k) last = table.Rewritten(last);
   std::uint64_t total = 0;
@@ -705,7 +798,7 @@ void TLSystem::ExpandTogether(std::string_view s, TCharBuffer& r, unsigned toget
     const std::uint64_t budget = system::ChecksLeft() - 1;
     std::uint64_t used = 0;
     for (; j < s.size(); ++j) {
-      const std::size_t units = before.Length(s[j]);
+      const std::uint64_t units = before[static_cast<unsigned char>(s[j])];
       if (units > budget - used) break;
       used += units;
       blocks.Copy(s[j], out + length);
@@ -715,15 +808,16 @@ void TLSystem::ExpandTogether(std::string_view s, TCharBuffer& r, unsigned toget
     if (j == s.size()) break;
     // Checkpoints fall among the units of s[j]: its block is written once they are passed, or
     // as far as its units before a cancel reach.
-    const std::string_view units = before.Text(s[j]);
+    const std::size_t units = before[static_cast<unsigned char>(s[j])];
     for (std::size_t u = 0;;) {
-      const std::size_t chunk = std::min<std::size_t>(units.size() - u, system::ChecksLeft() - 1);
+      const std::size_t chunk = std::min<std::size_t>(units - u, system::ChecksLeft() - 1);
       system::SkipChecks(static_cast<std::uint32_t>(chunk));
       u += chunk;
-      if (u == units.size()) break;
+      if (u == units) break;
       system::Checkpoint();
       if (AbortAsked()) {
-        for (const char c : units.substr(0, u)) {
+        const std::string text = RewrittenCharacter(table, s[j], together - 1);
+        for (const char c : std::string_view(text).substr(0, u)) {
           std::memcpy(out + length, table[c].text, table[c].length);
           length += table[c].length;
         }
@@ -745,10 +839,10 @@ namespace {
 constexpr std::size_t kScanSlice = std::size_t{1} << 16;
 }  // namespace
 
-void TLSystem::ExpandOnce(std::string_view s, TCharBuffer& r) {
+void TLSystem::ExpandOnce(std::string_view s, TCharBuffer& r, const TSuccessorTable& table) {
   const std::size_t n = s.size();
   if (n == 0 || AbortAsked()) {
-    r.Reserve(SuccessorTable::kPad);
+    r.Reserve(TSuccessorTable::kPad);
     // Each character first looks at the cancel flag: nothing is rewritten after a cancel.
     if (n != 0) {
       system::Checkpoint();
@@ -757,7 +851,6 @@ void TLSystem::ExpandOnce(std::string_view s, TCharBuffer& r) {
     return;
   }
 
-  const SuccessorTable table(FPredecessors, FSuccessors, FDialect == TDialect::FractInt);
   const std::size_t limit = FMaxExpansion > 0 ? static_cast<std::size_t>(FMaxExpansion) : 0;
   // The length to reserve follows from the counts; the string need not be read for it.
   const std::uint64_t expanded = table.ExpandedLength(FCounts);
@@ -765,7 +858,7 @@ void TLSystem::ExpandOnce(std::string_view s, TCharBuffer& r) {
   // One reservation, never initialised: the pages of a long string are first touched by
   // the copy itself, a chunk at a time between two checkpoints, never all at once (on some
   // machines the first touch of fresh memory is slow enough to stall the event loop).
-  r.Reserve(capacity + SuccessorTable::kPad);
+  r.Reserve(capacity + TSuccessorTable::kPad);
   char* const out = r.Data();
   const char* in = s.data();
   const std::size_t longest = std::max<std::size_t>(table.Longest(), 1);
@@ -781,8 +874,8 @@ void TLSystem::ExpandOnce(std::string_view s, TCharBuffer& r) {
       system::SkipChecks(static_cast<std::uint32_t>(chunk));
       for (const char* end = in + i + chunk; in + i < end; ++i) {
         const auto& e = table[in[i]];
-        if (e.length <= SuccessorTable::kPad)
-          std::memcpy(out + length, e.text, SuccessorTable::kPad);
+        if (e.length <= TSuccessorTable::kPad)
+          std::memcpy(out + length, e.text, TSuccessorTable::kPad);
         else
           std::memcpy(out + length, e.text, e.length);
         length += e.length;
@@ -855,13 +948,13 @@ std::size_t NumberLength(std::string_view s, std::size_t i) {
 }
 }  // namespace
 
-void TLSystem::ExpandOnceKeepingNumbers(std::string_view s, TCharBuffer& r) {
-  const SuccessorTable table(FPredecessors, FSuccessors, true);
+void TLSystem::ExpandOnceKeepingNumbers(std::string_view s, TCharBuffer& r,
+                                        const TSuccessorTable& table) {
   const std::size_t limit = FMaxExpansion > 0 ? static_cast<std::size_t>(FMaxExpansion) : 0;
   std::uint64_t capacity = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (i % kScanSlice == 0 && AbortAsked()) {
-      r.Reserve(SuccessorTable::kPad);
+      r.Reserve(TSuccessorTable::kPad);
       return;
     }
     const std::size_t number = TakesNumber(s[i]) ? NumberLength(s, i) : 0;
@@ -869,7 +962,7 @@ void TLSystem::ExpandOnceKeepingNumbers(std::string_view s, TCharBuffer& r) {
     i += number;
   }
   r.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>(capacity, limit)) +
-            SuccessorTable::kPad);
+            TSuccessorTable::kPad);
   char* const out = r.Data();
   std::size_t length = 0;
   for (std::size_t i = 0; i < s.size();) {

@@ -42,6 +42,9 @@ enum class TLSystemErrorCode : std::int32_t {
   ParametricError = 19,       // a parametric rule, #Define or axiom that cannot be read
 };
 
+// The successor of every byte value, built once for an expansion (LSystem.cpp).
+class TSuccessorTable;
+
 // How often each byte value occurs in a string.
 using TSymbolCounts = std::array<std::uint64_t, 256>;
 
@@ -79,11 +82,13 @@ class TLSystem {
   // The block's rules are written with arrows (see PlantRules.h); some are stochastic.
   bool ArrowRules() const { return FArrowRules; }
   bool Stochastic() const {
-    return FArrowRules && (FParametric ? FParametricRules.Stochastic() : FPlant.Stochastic());
+    return FArrowRules && FArrows &&
+           (FParametric ? FArrows->Parametric.Stochastic() : FArrows->Plant.Stochastic());
   }
   bool ContextSensitive() const {
-    return FArrowRules &&
-           (FParametric ? FParametricRules.ContextSensitive() : FPlant.ContextSensitive());
+    return FArrowRules && FArrows &&
+           (FParametric ? FArrows->Parametric.ContextSensitive()
+                        : FArrows->Plant.ContextSensitive());
   }
   // The block's rules have parameters: its strings are modules with numbers, "A(1,2.5)".
   bool Parametric() const { return FParametric; }
@@ -148,7 +153,7 @@ class TLSystem {
   // One parallel rewrite of s by the rules into r; stops early on Abort or at MaxExpansion
   // and then leaves the rewritten beginning of s in r. FCounts are the counts of s before,
   // and those of r after (unless a cancel leaves them unknown).
-  void ExpandOnce(std::string_view s, TCharBuffer& r);
+  void ExpandOnce(std::string_view s, TCharBuffer& r, const TSuccessorTable& table);
   // How an expansion runs, worked out from the counts of the axiom before it starts: the room
   // each of the two buffers needs for the longest string it will hold (the axiom's first),
   // and how many of the last iterations are written at once (0: none).
@@ -156,12 +161,13 @@ class TLSystem {
     std::array<std::size_t, 2> rooms{};
     unsigned together = 0;
   };
-  TPlan PlanExpansion() const;
+  TPlan PlanExpansion(const TSuccessorTable& table) const;
   // The last `together` iterations of an expansion at once, from s into r: every character of
   // s becomes its string after all of them, so the strings in between are never written. The
   // checkpoints, the current iteration and what a cancel leaves are those of one iteration
   // after the other.
-  void ExpandTogether(std::string_view s, TCharBuffer& r, unsigned together);
+  void ExpandTogether(std::string_view s, TCharBuffer& r, unsigned together,
+                      const TSuccessorTable& table);
   // Whether the expansion is to stop: Abort() or the caller's flag.
   bool AbortAsked() {
     if (FCancelFlag && FCancelFlag->load(std::memory_order_relaxed)) FAborted = true;
@@ -169,7 +175,7 @@ class TLSystem {
   }
   // The same for FractInt strings whose rules could reach into a command's number: the
   // number after \, /, @, c, < or > is copied as it stands.
-  void ExpandOnceKeepingNumbers(std::string_view s, TCharBuffer& r);
+  void ExpandOnceKeepingNumbers(std::string_view s, TCharBuffer& r, const TSuccessorTable& table);
   // The compiler's readings of one declaration or rule line (prepared, in the dialect's case);
   // NoError or the fault's code. `keyword` is the length of "Dirs" or "Angle".
   TLSystemErrorCode ReadDirections(std::string_view line, std::size_t keyword);
@@ -197,15 +203,25 @@ class TLSystem {
   bool FArrowRules = false;
   bool FParametric = false;
   std::vector<TParametricRule> FParametricList;
-  TParametricRules FParametricRules;
-  TModules FModulesA, FModulesB;  // the rows of modules of a parametric expansion
-  TModules FAxiomModules;
+  // What rules with arrows need to rewrite (their tables and random sequences are many
+  // kilobytes): made by the first compile that meets such rules, so that a block of plain
+  // rules never touches that memory.
+  struct TArrowMachinery {
+    TPlantRules Plant;
+    TParametricRules Parametric;
+    TModules ModulesA, ModulesB;  // the rows of modules of a parametric expansion
+    TModules AxiomModules;
+  };
+  std::unique_ptr<TArrowMachinery> FArrows;
+  TArrowMachinery& Arrows() {
+    if (!FArrows) FArrows = std::make_unique<TArrowMachinery>();
+    return *FArrows;
+  }
   std::string FErrorDetail;  // what a ParametricError found
   std::string FExpansionError;
   // Expands a parametric block.
   void ExpandParametric();
   std::vector<TArrowRule> FArrowRuleList;
-  TPlantRules FPlant;
   std::uint64_t FSeed = DefaultSeed;
   std::optional<std::uint64_t> FSeedOverride;
   // The string of the last iteration, shared with the turtle windows that draw it.
