@@ -104,3 +104,11 @@ else
   echo "  (this ramiflor-cli links no Qt)"
 fi
 if file "$CLI" 2>/dev/null | grep -q 'statically linked'; then echo "  (linked statically)"; fi
+# How much of the start-up order the program still has: names that have gone from it are
+# left unordered (scripts/cli-start-order writes the list again).
+ORDER="$HERE/../src/cli/start-order.txt"
+if [ -f "$ORDER" ] && command -v nm >/dev/null 2>&1; then
+  nm "$CLI" | awk '{print $NF}' | sort -u >"$SCRATCH/names"
+  sort -u "$ORDER" >"$SCRATCH/order"
+  echo "  (start-up order: $(comm -12 "$SCRATCH/names" "$SCRATCH/order" | wc -l) of $(wc -l <"$SCRATCH/order") names found in the program)"
+fi
