@@ -162,7 +162,8 @@ std::string Shortest(double v) {
 }
 
 // The document of the request compiled; kOk, kFailed when it does not compile, kUsage when it
-// cannot be read (each reported). Warnings go to `notices`.
+// cannot be read (each reported on standard error, but check's failure to compile, which
+// check reports). Warnings go to `notices`.
 int CompileRequested(const std::string& command, const RunRequest& r, const Io& io,
                      std::ostream& notices, TRunJob& job) {
   const auto bytes = ReadDocumentBytes(*r.file, io);
@@ -183,7 +184,8 @@ int CompileRequested(const std::string& command, const RunRequest& r, const Io& 
     return kUsage;
   }
   if (compiled != TRunStatus::Ok) {
-    io.err << io.Err(job.Reason()) << "\n";
+    // check gives its verdict on standard output itself.
+    if (command != "check") io.err << io.Err(job.Reason()) << "\n";
     return kFailed;
   }
   return kOk;

@@ -84,6 +84,8 @@ TEST_F(LParserCliTest, CheckAndExpandReadTheDocumentAsLParsers) {
   r = test::RunCli({"check", bad});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "bad: Error in line number 5 : Missing \")\"\n");
+  // The verdict is said once, on standard output, as for a block that does not compile.
+  EXPECT_EQ(r.err, "");
 
   // The argument after X stays behind what X becomes.
   r = test::RunCli({"expand", good});

@@ -120,8 +120,9 @@ TEST_F(SystemEdgesTest, RunningOutOfMemoryIsAnErrorNotACrash) {
 #if defined(__linux__)
 // Runs the real program with its standard input taken from `input` (a path).
 Result RunProgram(const std::vector<std::string>& args, const std::string& input) {
-  const std::string out = testing::TempDir() + "ramiflor-edges-out";
-  const std::string err = testing::TempDir() + "ramiflor-edges-err";
+  const std::string id = std::to_string(::getpid());
+  const std::string out = testing::TempDir() + "ramiflor-edges-out-" + id;
+  const std::string err = testing::TempDir() + "ramiflor-edges-err-" + id;
   const pid_t child = ::fork();
   if (child == 0) {
     const int in = ::open(input.c_str(), O_RDONLY);
@@ -136,8 +137,11 @@ Result RunProgram(const std::vector<std::string>& args, const std::string& input
   }
   int status = 0;
   ::waitpid(child, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), test::FileBytes(out),
-          test::FileBytes(err)};
+  Result r{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), test::FileBytes(out),
+           test::FileBytes(err)};
+  fs::remove(out);
+  fs::remove(err);
+  return r;
 }
 #endif
 
@@ -232,7 +236,8 @@ TEST_F(SystemEdgesTest, ControlCharactersAreEscapedOnATerminal) {
 // Runs the real program as it is, or as another user through runuser; its exit status (128 +
 // the signal when one ended it) and what it said on standard error.
 Result RunAs(const char* user, const std::vector<std::string>& args) {
-  const std::string err = testing::TempDir() + "ramiflor-edges-as-err";
+  const std::string err =
+      testing::TempDir() + "ramiflor-edges-as-err-" + std::to_string(::getpid());
   const pid_t child = ::fork();
   if (child == 0) {
     ::dup2(::open("/dev/null", O_WRONLY), 1);
@@ -249,8 +254,10 @@ Result RunAs(const char* user, const std::vector<std::string>& args) {
   }
   int status = 0;
   ::waitpid(child, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), "",
-          test::FileBytes(err)};
+  Result r{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), "",
+           test::FileBytes(err)};
+  fs::remove(err);
+  return r;
 }
 
 // Temporary files of the writer in the folder.

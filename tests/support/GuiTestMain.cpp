@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "render/Worker.h"
+#include "support/ScratchDir.h"
 #include "support/TestSupport.h"
 #include "support/WindowThread.h"
 
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir scratch(QDir::tempPath() + "/ramiflor-test-XXXXXX");
   gScratch = &scratch;
+  // A child of a test that ends without returning removes it too.
+  ramiflor::test::LiveScratchDirs().push_back(scratch.path().toStdString());
   const QByteArray root = scratch.path().toLocal8Bit();
   qputenv("HOME", root);
   qputenv("XDG_CONFIG_HOME", root + "/config");

@@ -3,15 +3,37 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #if defined(__unix__)
 #include <unistd.h>
 #endif
 
 namespace ramiflor::test {
+
+// The scratch folders alive in this process. A test's child that ends without returning
+// (RunUnderMemoryLimit's) removes its own before it ends, since no destructor runs then.
+inline std::vector<std::filesystem::path>& LiveScratchDirs() {
+  static std::vector<std::filesystem::path> folders;
+  return folders;
+}
+
+// Removes a scratch folder, also one whose rights a test took away from its owner.
+inline void RemoveScratchDir(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(folder, ec);
+}
+
+inline void RemoveLiveScratchDirs() {
+  for (const auto& folder : LiveScratchDirs()) RemoveScratchDir(folder);
+  LiveScratchDirs().clear();
+}
 
 class ScratchDir {
  public:
@@ -20,13 +42,12 @@ class ScratchDir {
     FPath = std::filesystem::temp_directory_path() /
             (prefix + "-" + std::to_string(::getpid()) + "-" + info->name());
     std::filesystem::create_directories(FPath);
+    LiveScratchDirs().push_back(FPath);
   }
   ~ScratchDir() {
-    // A test may have taken the folder's rights away from its owner.
-    std::error_code ec;
-    std::filesystem::permissions(FPath, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(FPath, ec);
+    RemoveScratchDir(FPath);
+    auto& live = LiveScratchDirs();
+    live.erase(std::remove(live.begin(), live.end(), FPath), live.end());
   }
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/ScratchDir.h"
+
 #if defined(__linux__)
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -176,6 +178,7 @@ inline int RunUnderMemoryLimit(std::uint64_t headroom, const std::function<int()
       status = 98;  // an exception that nothing caught would have ended the program
     }
     std::fflush(nullptr);
+    RemoveLiveScratchDirs();
     ::_exit(status);
   }
 
