@@ -10,8 +10,10 @@
 #include <QPushButton>
 #include <QValidator>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "assistant/LsystemAssistant.h"
@@ -376,6 +378,73 @@ void TfrmLsystemAssistant::FormCreate(const TPreviewMaker& makePreview) {
   GuardOneLineFields();
 }
 
+// The fonts are rounded where the boxes are scaled, and the desktop's bold font can be wider
+// than the one the dialog was designed with: each label takes its text's size again (a caption
+// set to the right grows to the left), and each caption keeps a gap before its field, moving
+// left where nothing stands there, else taking the room from the field's left end.
+void TfrmLsystemAssistant::FitCaptions() {
+  for (QWidget* control : FControls) {
+    auto* label = qobject_cast<QLabel*>(control);
+    if (!label || label->wordWrap()) continue;
+    const QSize need = label->sizeHint();
+    QRect g = label->geometry();
+    if (need.width() > g.width()) {
+      if (label->alignment() & Qt::AlignRight)
+        g.setLeft(std::max(0, g.right() + 1 - need.width()));
+      else
+        g.setWidth(need.width());
+    }
+    if (need.height() > g.height()) g.setHeight(need.height());
+    label->setGeometry(g);
+  }
+
+  // Where a label's text stands, left and right.
+  const auto textSpan = [](const QLabel* l) {
+    const int advance = l->fontMetrics().horizontalAdvance(QString(l->text()).remove('&'));
+    const int left = (l->alignment() & Qt::AlignRight) ? l->x() + l->width() - advance : l->x();
+    return std::pair{left, left + advance};
+  };
+  const int gap = std::max(3, fontMetrics().averageCharWidth() / 2);
+  const struct {
+    std::vector<QLabel*> lines;
+    QWidget* field;
+  } captions[] = {{{LabelName1, LabelName2}, EditName},
+                  {{LabelAxiom}, EditAxiom},
+                  {{LabelLsystemType1, LabelLsystemType2}, ComboBoxLsystemType},
+                  {{LabelNumberOfDirections1, LabelNumberOfDirections2}, EditNumberOfDirections}};
+  for (const auto& caption : captions) {
+    // The lines' boxes from the left, their text to the right.
+    int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
+    for (const QLabel* line : caption.lines) {
+      left = std::min(left, line->x());
+      right = std::max(right, textSpan(line).second);
+      top = std::min(top, line->y());
+      bottom = std::max(bottom, line->y() + line->height());
+    }
+    int over = right + gap - caption.field->x();
+    if (over <= 0) continue;
+    // The room on the left: up to the nearest control beside the caption's lines, or a gap
+    // from the edge.
+    int wall = std::min(left, gap);
+    for (QWidget* other : FControls) {
+      if (other->parentWidget() != caption.field->parentWidget() || other == caption.field ||
+          std::find(caption.lines.begin(), caption.lines.end(), other) != caption.lines.end())
+        continue;
+      const QRect g = other->geometry();
+      if (g.bottom() < top || g.top() >= bottom || g.right() >= left) continue;
+      wall = std::max(wall, g.right() + 1 + gap);
+    }
+    const int shift = std::clamp(left - wall, 0, over);
+    for (QLabel* line : caption.lines) line->move(line->x() - shift, line->y());
+    over -= shift;
+    if (over > 0) {
+      QRect g = caption.field->geometry();
+      g.setLeft(g.left() + over);
+      caption.field->setGeometry(g);
+    }
+  }
+}
+
 void TfrmLsystemAssistant::GuardOneLineFields() {
   for (QLineEdit* field : {EditName, EditAxiom, EditNumberOfDirections, EditNumberofIterations,
                            EditPredecessor, EditSuccessor})
@@ -393,6 +462,7 @@ void TfrmLsystemAssistant::ScaleToScreen() {
   const int screenHeight = platform::ScreenHeight();
   const int screenWidth = platform::ScreenWidth();
   if (screenHeight == kDesignScreenHeight || screenHeight <= 0) {
+    FitCaptions();
     setFixedSize(kDesignWidth, kDesignHeight);
     return;
   }
@@ -424,6 +494,7 @@ void TfrmLsystemAssistant::ScaleToScreen() {
       control->setFont(platform::NotBelowDefaultSize(f, control->font()));
     }
   }
+  FitCaptions();
   // On a screen that is not 4:3 the width ratio is smaller than the height ratio the
   // controls grew by: the dialog then takes the width its controls need, so none is cut off.
   int right = 0, bottom = 0;

@@ -173,6 +173,8 @@ class TfrmLsystemAssistant : public QDialog {
   void CreateButtons(TControlMaker& make);
   void FormCreate(const TPreviewMaker& makePreview);
   void ScaleToScreen();
+  // After scaling: every label as large as its text, and every caption clear of its field.
+  void FitCaptions();
   void CreatePreviews(const TPreviewMaker& makePreview);
   void ConnectHandlers();
   void SetTabOrder();

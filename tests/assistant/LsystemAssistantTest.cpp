@@ -540,7 +540,15 @@ TEST(AssistantScreen, TheDialogScalesWithTheScreenAndStandsInItsMiddle) {
       platform::ScopedScreenSize screen(c.screenWidth, c.screenHeight);
       TfrmLsystemAssistant d;
       EXPECT_EQ(QRect(d.pos(), d.size()), c.dialog) << c.screenHeight;
-      EXPECT_EQ(d.EditName->geometry(), c.editName) << c.screenHeight;
+      // The name field keeps its scaled right edge, top and height; its left end gives way to
+      // its caption where the desktop's bold font needs more room than designed.
+      const QRect name = d.EditName->geometry();
+      EXPECT_EQ(name.right(), c.editName.right()) << c.screenHeight;
+      EXPECT_EQ(name.top(), c.editName.top()) << c.screenHeight;
+      EXPECT_EQ(name.height(), c.editName.height()) << c.screenHeight;
+      EXPECT_GE(name.left(), c.editName.left()) << c.screenHeight;
+      for (const QLabel* line : {d.LabelName1, d.LabelName2})
+        EXPECT_LT(line->geometry().right(), name.left()) << c.screenHeight;
       EXPECT_EQ(d.EditNumberofIterations->geometry(), c.iterations) << c.screenHeight;
       EXPECT_EQ(d.font().pointSize(), c.fontSize) << c.screenHeight;
       // The previews fill their panels inside the bevel at the scaled size.

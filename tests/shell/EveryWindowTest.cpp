@@ -144,10 +144,6 @@ TEST(EveryWindow, ShowsEachControlWholeAndEachLabelFocusesTheControlItNames) {
     platform::ScopedScreenSize screenSize(screen.width(), screen.height());
     ProgramWindows program;
     for (const auto& [name, window] : program.All()) {
-      // The assistant is not walked on the larger screen: there its bold labels keep the boxes
-      // scaled from their designed size while their font is rounded up (8 to 11 points), and
-      // the last pixel or two of their text falls outside the box.
-      if (window == &program.assistant && screen.height() > ReferenceScreenHeight) continue;
       SCOPED_TRACE(std::string(name) + " on a screen " + std::to_string(screen.height()) +
                    " pixels high");
       window->show();
