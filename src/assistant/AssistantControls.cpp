@@ -13,7 +13,6 @@
 #include <climits>
 #include <cmath>
 #include <new>
-#include <utility>
 #include <vector>
 
 #include "assistant/LsystemAssistant.h"
@@ -398,11 +397,11 @@ void TfrmLsystemAssistant::FitCaptions() {
     label->setGeometry(g);
   }
 
-  // Where a label's text stands, left and right.
-  const auto textSpan = [](const QLabel* l) {
-    const int advance = l->fontMetrics().horizontalAdvance(QString(l->text()).remove('&'));
-    const int left = (l->alignment() & Qt::AlignRight) ? l->x() + l->width() - advance : l->x();
-    return std::pair{left, left + advance};
+  // Where a label's text ends.
+  const auto textRight = [](const QLabel* l) {
+    return (l->alignment() & Qt::AlignRight)
+               ? l->x() + l->width()
+               : l->x() + l->fontMetrics().horizontalAdvance(QString(l->text()).remove('&'));
   };
   const int gap = std::max(3, fontMetrics().averageCharWidth() / 2);
   const struct {
@@ -417,7 +416,7 @@ void TfrmLsystemAssistant::FitCaptions() {
     int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
     for (const QLabel* line : caption.lines) {
       left = std::min(left, line->x());
-      right = std::max(right, textSpan(line).second);
+      right = std::max(right, textRight(line));
       top = std::min(top, line->y());
       bottom = std::max(bottom, line->y() + line->height());
     }

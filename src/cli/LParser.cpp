@@ -161,9 +161,9 @@ std::string Shortest(double v) {
   return std::string(buffer, result.ptr);
 }
 
-// The document of the request compiled; kOk, kFailed when it does not compile, kUsage when it
-// cannot be read (each reported on standard error, but check's failure to compile, which
-// check reports). Warnings go to `notices`.
+// The document of the request compiled; kOk, kFailed when it does not compile (the caller says
+// why: check as its verdict), kUsage when it cannot be read (reported). Warnings go to
+// `notices`.
 int CompileRequested(const std::string& command, const RunRequest& r, const Io& io,
                      std::ostream& notices, TRunJob& job) {
   const auto bytes = ReadDocumentBytes(*r.file, io);
@@ -183,11 +183,7 @@ int CompileRequested(const std::string& command, const RunRequest& r, const Io& 
            << io.Err(Quoted(*r.file)) << " holds 1 L-system, numbered 0\n";
     return kUsage;
   }
-  if (compiled != TRunStatus::Ok) {
-    // check gives its verdict on standard output itself.
-    if (command != "check") io.err << io.Err(job.Reason()) << "\n";
-    return kFailed;
-  }
+  if (compiled != TRunStatus::Ok) return kFailed;
   return kOk;
 }
 
@@ -272,8 +268,10 @@ int RunLParser(const std::string& command, const std::vector<std::string>& args,
   if (r.output && IsViewPicture(*r.output))
     if (const int status = ReadLParserPicture(r, io, picture); status != kOk) return status;
   TRunJob job;
-  if (const int status = CompileRequested(command, r, io, io.err, job); status != kOk)
+  if (const int status = CompileRequested(command, r, io, io.err, job); status != kOk) {
+    if (status == kFailed) io.err << io.Err(job.Reason()) << "\n";
     return status;
+  }
   int iterations = 0;
   if (const int status = ExpandRequested(command, r, io, job, iterations); status != kOk)
     return status;
